@@ -1,0 +1,23 @@
+// The colour screen: F1-F8 step the background and foreground of the four
+// colour words, F9 restores the defaults, Esc leaves. The menu screen itself,
+// redrawn after every key, is the preview.
+#pragma once
+
+#include "shell/app.h"
+
+namespace vx {
+
+// The colour rules, on a whole colour word (character byte and blink kept).
+CellWord background_step(CellWord w);
+CellWord foreground_step(CellWord w);
+CellWord background_toggle(CellWord w);
+// The mask for the monochrome foreground step, which cycles 7 8 9 15 0 1.
+CellWord mono_step(CellWord w);
+
+// Applies one key of the colour screen. False for a key it does not hold.
+bool apply_colour_key(MenuStore& store, bool mono, KeyCode key);
+
+void show_colour_help(App& app);
+void configure_colours(App& app);
+
+}  // namespace vx

@@ -1,0 +1,18 @@
+// The configuration dialog: title, clock form, reset-highlight, the Exit to
+// Dos entry, the screen-saver delay and entry, and the two passwords, each
+// edited where it lies. Closes configuration again when it ends.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/app.h"
+
+namespace vx {
+
+// Reads a delay as typed: leading blanks, an optional sign, digits up to the
+// first non-digit. Clamped into 0-32767, so it is never negative.
+std::int16_t parse_seconds(const char* text);
+
+void configure_menu(App& app);
+
+}  // namespace vx

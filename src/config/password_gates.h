@@ -1,0 +1,21 @@
+// The two password checks: the configuration gate in front of every
+// configuration command, and the protection check before a protected launch.
+#pragma once
+
+#include "shell/app.h"
+
+namespace vx {
+
+// Asks for a password in the status area unless the stored one is empty.
+// Typed characters do not show. True when the answer equals it exactly.
+bool ask_password(App& app, const char* stored);
+
+// True when configuration may go on; asks for config_password once per
+// unlock.
+bool configuration_gate(App& app);
+
+// Clears the status area; for a protected entry shows "<name> is protected."
+// and asks for program_password. True when the launch may go on.
+bool protection_check(App& app, const ProgramEntry& entry);
+
+}  // namespace vx

@@ -1,0 +1,70 @@
+// The entry forms.
+#include "launch/entry_forms.h"
+
+#include "screen/keys.h"
+#include "screen/line_editor.h"
+#include "screen/painter.h"
+
+namespace vx {
+
+namespace {
+
+struct FormField {
+  const char* label;
+  int label_x, y;  // label position; the value follows it
+  int value_x;
+  char* (*field)(ProgramEntry&);
+  int size;  // given to the line editor: at most size - 1 characters
+};
+
+// The directory label ends with the root's backslash: the field holds the
+// path below it.
+const FormField kEntryForm[] = {
+    {"Program Name: ", 3, 21, 17, [](ProgramEntry& e) { return e.name; }, 30},
+    {"Drive: ", 3, 22, 10, [](ProgramEntry& e) { return e.drive; }, 2},
+    {"Directory: \\", 3, 23, 15, [](ProgramEntry& e) { return e.directory; }, 31},
+    {"Execute: ", 3, 24, 12, [](ProgramEntry& e) { return e.execute; }, 31},
+    {"Protected? ", 51, 21, 62, [](ProgramEntry& e) { return e.protected_; }, 2},
+    {"Return to Menu? ", 51, 22, 67, [](ProgramEntry& e) { return e.return_to_menu; }, 2},
+    {"Pause? ", 51, 23, 58, [](ProgramEntry& e) { return e.pause; }, 2},
+    {"Arguments? ", 51, 24, 62, [](ProgramEntry& e) { return e.arguments; }, 2},
+};
+constexpr int kFieldCount = sizeof kEntryForm / sizeof kEntryForm[0];
+
+void begin_form(App& app) {
+  clear_status_area(app.console, app.store);
+  app.console.set_text_attribute(attribute_of(app.store.text_colour));
+}
+
+}  // namespace
+
+KeyCode edit_menu_name(App& app, MenuEntry& menu) {
+  begin_form(app);
+  app.console.move_cursor(3, 21);
+  app.console.put_text("Menu Name: ");
+  return edit_line(app.console, app.store, menu.name, sizeof menu.name);
+}
+
+KeyCode edit_program_entry(App& app, ProgramEntry& entry) {
+  Console& con = app.console;
+  begin_form(app);
+  for (const FormField& f : kEntryForm) {
+    con.move_cursor(f.label_x, f.y);
+    con.put_text(f.label);
+    con.put_text(f.field(entry));
+  }
+  int field = 0;
+  for (;;) {
+    const FormField& f = kEntryForm[field];
+    con.move_cursor(f.value_x, f.y);
+    KeyCode k = edit_line(con, app.store, f.field(entry), f.size);
+    if (k == key::kEnter && field == kFieldCount - 1) return k;
+    if (k == key::kEnter || k == key::kRight || k == key::kDown) {
+      field = (field + 1) % kFieldCount;
+    } else {
+      field = (field + kFieldCount - 1) % kFieldCount;
+    }
+  }
+}
+
+}  // namespace vx

@@ -1,0 +1,15 @@
+// Code page 437, the character set of the console grid, and its Unicode
+// equivalents for drawing on a terminal and reading typed characters.
+#pragma once
+
+namespace vx {
+
+// The glyph a character shows as. The control range 1-31 and 127 show their
+// graphic glyphs (0x18 is an up arrow); character 0 shows as a blank.
+char32_t cp437_to_unicode(unsigned char code);
+
+// The character whose glyph is the given code point, or -1 when code page 437
+// has none. A blank gives 0x20, never 0.
+int unicode_to_cp437(char32_t code_point);
+
+}  // namespace vx

@@ -1,0 +1,93 @@
+// The console grid, cursor and attribute.
+#include "screen/console.h"
+
+namespace vx {
+
+void Console::set_video_mode(int mode) {
+  mono_ = mode == kMonoMode;
+  grid_.fill(0x0720);
+  attribute_ = 0x07;
+  x_ = 1;
+  y_ = 1;
+}
+
+void Console::write_cell(int row, int column, CellWord word) {
+  if (row < 0 || row >= kScreenRows || column < 0 || column >= kScreenColumns) return;
+  grid_[row * kScreenColumns + column] = word;
+}
+
+void Console::move_cursor(int x, int y) {
+  if (x < 1 || x > kScreenColumns || y < 1 || y > kScreenRows) return;
+  x_ = x;
+  y_ = y;
+}
+
+void Console::scroll_up() {
+  for (int row = 1; row < kScreenRows; ++row) {
+    for (int column = 0; column < kScreenColumns; ++column) {
+      grid_[(row - 1) * kScreenColumns + column] = grid_[row * kScreenColumns + column];
+    }
+  }
+  // The row brought in takes the current attribute, blank.
+  for (int column = 0; column < kScreenColumns; ++column) {
+    grid_[(kScreenRows - 1) * kScreenColumns + column] =
+        static_cast<CellWord>(attribute_ << 8 | ' ');
+  }
+}
+
+void Console::put_char(std::uint8_t byte) {
+  switch (byte) {
+    case 7:
+      backend_.bell();
+      return;
+    case 8:
+      if (x_ > 1) --x_;
+      return;
+    case 13:
+      x_ = 1;
+      return;
+    case 10:
+      ++y_;
+      break;
+    default:
+      grid_[(y_ - 1) * kScreenColumns + (x_ - 1)] = static_cast<CellWord>(attribute_ << 8 | byte);
+      if (++x_ > kScreenColumns) {
+        x_ = 1;
+        ++y_;
+      }
+      break;
+  }
+  if (y_ > kScreenRows) {
+    scroll_up();
+    y_ = kScreenRows;
+  }
+}
+
+void Console::put_text(const char* text) {
+  for (; *text != '\0'; ++text) put_char(static_cast<std::uint8_t>(*text));
+}
+
+void Console::present() {
+  backend_.present(ConsoleView{grid_, y_ - 1, x_ - 1, cursor_visible_, mono_});
+}
+
+KeyCode Console::read_key() {
+  present();
+  return backend_.read_key();
+}
+
+void Console::wait_key_or_tick() {
+  present();
+  backend_.wait_key_or_tick();
+}
+
+std::string Console::row_text(int row) const {
+  std::string text;
+  for (int column = 0; column < kScreenColumns; ++column) {
+    char c = static_cast<char>(cell(row, column) & 0xFF);
+    text += c == '\0' ? ' ' : c;
+  }
+  return text;
+}
+
+}  // namespace vx

@@ -1,0 +1,72 @@
+// The text console: an 80x25 grid of cells written directly or through a
+// cursor with a current attribute, and the keyboard behind it. The grid holds
+// exactly what the program wrote; a Backend shows it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "screen/backend.h"
+
+namespace vx {
+
+enum class CursorShape { hidden, normal };
+
+// Video modes: 80x25 monochrome and 80x25 colour text.
+constexpr int kMonoMode = 7;
+constexpr int kColourMode = 3;
+
+class Console {
+ public:
+  explicit Console(Backend& backend) : backend_(backend) { grid_.fill(0x0720); }
+
+  // Selects a text mode; clears the grid like a mode switch does.
+  void set_video_mode(int mode);
+  bool mono() const { return mono_; }
+
+  // Stores one cell (0-based); cursor and attribute stay, nothing scrolls.
+  void write_cell(int row, int column, CellWord word);
+  CellWord cell(int row, int column) const { return grid_[row * kScreenColumns + column]; }
+
+  void set_text_attribute(std::uint8_t attribute) { attribute_ = attribute; }
+  std::uint8_t text_attribute() const { return attribute_; }
+
+  // Console positions are 1-based (x column 1-80, y row 1-25); others are ignored.
+  void move_cursor(int x, int y);
+  int cursor_x() const { return x_; }
+  int cursor_y() const { return y_; }
+
+  // Writes one byte at the cursor: 7 bell, 8 back, 13 carriage return,
+  // 10 line feed; anything else is a character. Wraps and scrolls.
+  void put_char(std::uint8_t byte);
+  // Passes the bytes of a NUL-terminated text to put_char.
+  void put_text(const char* text);
+
+  void set_cursor_shape(CursorShape shape) { cursor_visible_ = shape == CursorShape::normal; }
+  bool cursor_visible() const { return cursor_visible_; }
+
+  bool key_waiting() { return backend_.key_waiting(); }
+  // Shows the grid, then waits for a key.
+  KeyCode read_key();
+  // Shows the grid, then sleeps until a key is waiting or the next second.
+  void wait_key_or_tick();
+  std::int64_t now() { return backend_.now(); }
+
+  const Grid& grid() const { return grid_; }
+  // One row as text: characters as bytes, character 0 as a blank.
+  std::string row_text(int row) const;
+
+ private:
+  void present();
+  void scroll_up();
+
+  Backend& backend_;
+  Grid grid_{};
+  std::uint8_t attribute_ = 0x07;
+  int x_ = 1;
+  int y_ = 1;
+  bool cursor_visible_ = true;
+  bool mono_ = false;
+};
+
+}  // namespace vx

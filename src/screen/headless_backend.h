@@ -1,0 +1,51 @@
+// A backend without a terminal: keys come from a script, time from a fake
+// clock. Lets tests drive the whole program and read the grid.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "screen/backend.h"
+
+namespace vx {
+
+class HeadlessBackend : public Backend {
+ public:
+  // Thrown when the program waits for input after the script has run out, so
+  // a test never hangs.
+  struct ScriptEnded {};
+
+  explicit HeadlessBackend(std::int64_t start_time = 0) : time_(start_time) {}
+
+  void push_key(KeyCode key) { script_.push_back({key, 0}); }
+  void push_text(const std::string& text);
+  // The clock advances this many seconds before the next scripted key.
+  void push_seconds(int seconds) {
+    if (seconds > 0) script_.push_back({0, seconds});
+  }
+
+  int bells() const { return bells_; }
+  int presents() const { return presents_; }
+  bool script_done() const { return script_.empty(); }
+  void set_time(std::int64_t time) { time_ = time; }
+
+  void present(const ConsoleView& view) override;
+  bool key_waiting() override;
+  KeyCode read_key() override;
+  void wait_key_or_tick() override;
+  std::int64_t now() override { return time_; }
+  void bell() override { ++bells_; }
+
+ private:
+  struct Step {
+    KeyCode key;  // valid when seconds is 0
+    int seconds;
+  };
+  std::deque<Step> script_;
+  std::int64_t time_;
+  int bells_ = 0;
+  int presents_ = 0;
+};
+
+}  // namespace vx

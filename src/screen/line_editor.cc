@@ -1,0 +1,48 @@
+// The line editor.
+#include "screen/line_editor.h"
+
+#include <cstring>
+
+#include "screen/keys.h"
+
+namespace vx {
+
+namespace {
+
+KeyCode edit(Console& console, const MenuStore& store, char* buffer, int size, bool secret) {
+  console.set_cursor_shape(CursorShape::normal);
+  console.set_text_attribute(static_cast<std::uint8_t>(store.text_colour >> 8));
+  int n = static_cast<int>(std::strlen(buffer));
+  for (int i = 0; i < n; ++i) console.put_char(secret ? '*' : static_cast<std::uint8_t>(buffer[i]));
+  for (;;) {
+    KeyCode k = console.read_key();
+    if (k >= 0x20 && k <= 0x7E && n < size - 1) {
+      buffer[n++] = static_cast<char>(k);
+      buffer[n] = '\0';
+      console.put_char(secret ? '*' : static_cast<std::uint8_t>(k));
+    } else if (k == key::kBackspace) {
+      if (n > 0) {
+        buffer[--n] = '\0';
+        console.put_text("\b \b");
+      }
+    } else if (k == key::kEnter || k == key::kUp || k == key::kLeft || k == key::kRight ||
+               k == key::kDown) {
+      console.set_cursor_shape(CursorShape::hidden);
+      return k;
+    } else {
+      console.put_char(7);
+    }
+  }
+}
+
+}  // namespace
+
+KeyCode edit_line(Console& console, const MenuStore& store, char* buffer, int size) {
+  return edit(console, store, buffer, size, false);
+}
+
+KeyCode edit_secret(Console& console, const MenuStore& store, char* buffer, int size) {
+  return edit(console, store, buffer, size, true);
+}
+
+}  // namespace vx

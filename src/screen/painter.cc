@@ -1,0 +1,81 @@
+// Painting the menu screen.
+#include "screen/painter.h"
+
+#include <cstring>
+
+namespace vx {
+
+namespace {
+
+void fill(Console& console, int top, int bottom, int left, int right, CellWord word) {
+  for (int row = top; row <= bottom; ++row) {
+    for (int column = left; column <= right; ++column) console.write_cell(row, column, word);
+  }
+}
+
+std::uint8_t high_byte(CellWord word) {
+  return static_cast<std::uint8_t>(word >> 8);
+}
+
+}  // namespace
+
+void fill_screen(Console& console, const MenuStore& store) {
+  fill(console, 0, 24, 0, 78, store.text_colour);
+}
+
+void clear_status_area(Console& console, const MenuStore& store) {
+  fill(console, 20, 23, 1, 77, store.text_colour);
+}
+
+void draw_frame(Console& console, const MenuStore& store) {
+  auto line = [&](int top, int bottom, int left, int right, std::uint8_t character) {
+    fill(console, top, bottom, left, right, static_cast<CellWord>(store.frame_colour | character));
+  };
+  line(0, 0, 0, 78, 0xCD);
+  line(19, 19, 0, 78, 0xCD);
+  line(24, 24, 0, 78, 0xCD);
+  line(0, 24, 0, 0, 0xBA);
+  line(0, 24, 78, 78, 0xBA);
+  line(0, 19, 39, 39, 0xBA);
+  static constexpr struct {
+    int row, column;
+    std::uint8_t character;
+  } kJoints[] = {{0, 0, 0xC9},   {0, 39, 0xCB},  {0, 78, 0xBB}, {19, 0, 0xCC},
+                 {19, 39, 0xCA}, {19, 78, 0xB9}, {24, 0, 0xC8}, {24, 78, 0xBC}};
+  for (const auto& joint : kJoints)
+    line(joint.row, joint.row, joint.column, joint.column, joint.character);
+}
+
+void draw_lists(Console& console, const MenuStore& store, std::int8_t menu, std::int8_t entry) {
+  auto bar = [&](int r, std::int8_t selected) {
+    return r == selected ? store.highlight_colour : store.item_colour;
+  };
+  for (int r = 0; r < kMaxMenus; ++r) {
+    fill(console, r + 2, r + 2, 4, 35, bar(r, menu));
+    fill(console, r + 2, r + 2, 43, 74, bar(r, entry));
+  }
+  // A menu index outside 0-15 can come only from a caller's mistake; the
+  // entry column then shows the first menu's entries rather than stray memory.
+  const ProgramEntry* row = store.items[menu >= 0 && menu < kMaxMenus ? menu : 0];
+  for (int r = 0; r < kMaxMenus; ++r) {
+    console.set_text_attribute(high_byte(bar(r, menu)));
+    console.move_cursor(6, r + 3);
+    console.put_text(store.menus[r].name);
+    console.set_text_attribute(high_byte(bar(r, entry)));
+    console.move_cursor(45, r + 3);
+    console.put_text(row[r].name);
+  }
+}
+
+void show_status(Console& console, const MenuStore& store) {
+  clear_status_area(console, store);
+  console.set_text_attribute(high_byte(store.text_colour));
+  console.move_cursor(static_cast<int>((81 - std::strlen(store.title)) / 2), 21);
+  console.put_text(store.title);
+  console.move_cursor(6, 23);
+  console.put_text(kBanner);
+  console.move_cursor(4, 24);
+  console.put_text(kKeyHelp);
+}
+
+}  // namespace vx

@@ -1,0 +1,29 @@
+// The state of one run: the console, the store, and the two run flags that
+// are never saved.
+#pragma once
+
+#include "screen/console.h"
+#include "store/records.h"
+
+namespace vx {
+
+struct App {
+  Console& console;
+  MenuStore store;
+  bool mono = false;
+  // Set once the configuration password has been given; cleared when the
+  // configuration dialog ends.
+  bool config_unlocked = false;
+};
+
+// The highlight: a menu, and an entry or -1 while the menu column has the focus.
+struct Selection {
+  std::int8_t menu_index = 0;
+  std::int8_t item_index = -1;
+};
+
+inline std::uint8_t attribute_of(CellWord word) {
+  return static_cast<std::uint8_t>(word >> 8);
+}
+
+}  // namespace vx

@@ -1,0 +1,50 @@
+// The clock line.
+#include "shell/clock.h"
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+namespace vx {
+
+namespace {
+
+constexpr const char* kWeekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                     "Thursday", "Friday", "Saturday"};
+constexpr const char* kMonths[] = {"January",   "February", "March",    "April",
+                                   "May",       "June",     "July",     "August",
+                                   "September", "October",  "November", "December"};
+
+const char* greeting(int hour) {
+  if (hour < 6) return "Good night!";
+  if (hour < 12) return "Good morning!";
+  if (hour < 18) return "Good afternoon!";
+  return "Good evening!";
+}
+
+}  // namespace
+
+void show_clock(Console& console, const MenuStore& store, std::int64_t time) {
+  std::time_t t = static_cast<std::time_t>(time);
+  std::tm local{};
+  localtime_r(&t, &local);
+  console.set_text_attribute(static_cast<std::uint8_t>(store.text_colour >> 8));
+  console.move_cursor(10, 22);
+  console.put_text(greeting(local.tm_hour));
+
+  std::string date = std::string(kWeekdays[local.tm_wday]) + ", " + kMonths[local.tm_mon] + " " +
+                     std::to_string(local.tm_mday) + ", " + std::to_string(local.tm_year + 1900) +
+                     "        ";
+  console.move_cursor(30, 22);
+  console.put_text(date.c_str());
+
+  bool military = flag_yes(store.military_time);
+  int hour = military ? local.tm_hour : (local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12);
+  char clock[16];
+  std::snprintf(clock, sizeof clock, "%d:%02d:%02d %s", hour, local.tm_min, local.tm_sec,
+                military ? "" : (local.tm_hour >= 12 ? "PM " : "AM "));
+  console.move_cursor(62, 22);
+  console.put_text(clock);
+}
+
+}  // namespace vx

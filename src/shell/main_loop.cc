@@ -1,0 +1,162 @@
+// The main loop and its key table.
+#include "shell/main_loop.h"
+
+#include "config/colour_config.h"
+#include "config/menu_config.h"
+#include "config/password_gates.h"
+#include "launch/launch_script.h"
+#include "screen/keys.h"
+#include "screen/painter.h"
+#include "shell/clock.h"
+#include "shell/list_editing.h"
+
+namespace vx {
+
+namespace {
+
+struct KeyBinding {
+  KeyCode key;
+  Command command;
+};
+
+constexpr KeyBinding kCommandTable[] = {
+    {key::kEnter, Command::enter}, {key::kRight, Command::enter}, {key::kEsc, Command::back},
+    {'Q', Command::back},          {'q', Command::back},          {key::kLeft, Command::left},
+    {'S', Command::screen_saver},  {'s', Command::screen_saver},  {'C', Command::colours},
+    {'c', Command::colours},       {'M', Command::menu_config},   {'m', Command::menu_config},
+    {'I', Command::insert},        {'i', Command::insert},        {key::kInsert, Command::insert},
+    {'D', Command::remove},        {'d', Command::remove},        {key::kDelete, Command::remove},
+    {'E', Command::edit},          {'e', Command::edit},          {key::kHome, Command::home},
+    {key::kEnd, Command::end},     {key::kUp, Command::up},       {key::kDown, Command::down},
+};
+static_assert(sizeof kCommandTable / sizeof kCommandTable[0] == 24, "24 command keys");
+
+// Launches an entry after its protection check; the menu, entry and the
+// exit entry all go through here.
+bool launch(App& app, const ProgramEntry& entry, std::int8_t menu, std::int8_t item) {
+  if (!protection_check(app, entry)) return false;
+  bool done = write_launch_script(app, entry, menu, item) == 1;
+  show_status(app.console, app.store);
+  return done;
+}
+
+bool launch_screen_saver(App& app, const Selection& selection) {
+  const ProgramEntry& saver = app.store.saver_entry;
+  // An unprotected screen saver starts without touching the status area.
+  if (flag_yes(saver.protected_) && !protection_check(app, saver)) return false;
+  bool done = write_launch_script(app, saver, selection.menu_index, selection.item_index) == 1;
+  show_status(app.console, app.store);
+  return done;
+}
+
+}  // namespace
+
+Command command_for(KeyCode key) {
+  for (const KeyBinding& binding : kCommandTable) {
+    if (binding.key == key) return binding.command;
+  }
+  return Command::none;
+}
+
+bool run_command(App& app, Selection& selection, KeyCode key) {
+  MenuStore& store = app.store;
+  // Positions come from the command line unchecked against the counts, but
+  // always within 0-15 and -1-15.
+  MenuEntry& menu = store.menus[selection.menu_index];
+  bool in_entries = selection.item_index >= 0;
+  switch (command_for(key)) {
+    case Command::enter:
+      if (!in_entries) {
+        if (named(menu.name)) selection.item_index = 0;
+        return false;
+      }
+      if (!named(store.items[selection.menu_index][selection.item_index].name)) return false;
+      return launch(app, store.items[selection.menu_index][selection.item_index],
+                    selection.menu_index, selection.item_index);
+    case Command::back:
+      if (in_entries) {
+        selection.item_index = -1;
+        return false;
+      }
+      return launch(app, store.exit_entry, 0, -1);
+    case Command::left:
+      selection.item_index = -1;
+      return false;
+    case Command::screen_saver:
+      return launch_screen_saver(app, selection);
+    case Command::colours:
+      if (configuration_gate(app)) {
+        configure_colours(app);
+        show_status(app.console, store);
+      }
+      return false;
+    case Command::menu_config:
+      if (configuration_gate(app)) {
+        configure_menu(app);
+        show_status(app.console, store);
+      }
+      return false;
+    case Command::insert:
+      insert_command(app, selection);
+      return false;
+    case Command::remove:
+      delete_command(app, selection);
+      return false;
+    case Command::edit:
+      edit_command(app, selection);
+      return false;
+    case Command::home:
+      (in_entries ? selection.item_index : selection.menu_index) = 0;
+      return false;
+    case Command::end:
+      if (!in_entries && store.menu_count > 0) {
+        selection.menu_index = static_cast<std::int8_t>(store.menu_count - 1);
+      } else if (in_entries && menu.item_count > 0) {
+        selection.item_index = static_cast<std::int8_t>(menu.item_count - 1);
+      }
+      return false;
+    case Command::up: {
+      std::int8_t& index = in_entries ? selection.item_index : selection.menu_index;
+      if (index > 0) --index;
+      return false;
+    }
+    case Command::down:
+      if (!in_entries && selection.menu_index < store.menu_count && selection.menu_index < 15) {
+        ++selection.menu_index;
+      } else if (in_entries && selection.item_index < menu.item_count &&
+                 selection.item_index < 15) {
+        ++selection.item_index;
+      }
+      return false;
+    case Command::none:
+      app.console.put_char(7);
+      return false;
+  }
+  return false;
+}
+
+void main_loop(App& app, Selection& selection) {
+  Console& con = app.console;
+  for (;;) {
+    draw_lists(con, app.store, selection.menu_index, selection.item_index);
+    const std::int64_t idle_start = con.now();
+    KeyCode key = 0;
+    // Sleeps between seconds instead of polling: the clock only changes once
+    // a second, and the idle test only at whole seconds.
+    while (!con.key_waiting()) {
+      const std::int64_t now = con.now();
+      show_clock(con, app.store, now);
+      if (app.store.saver_seconds != 0 &&
+          static_cast<std::int32_t>(now - idle_start) > std::int32_t{app.store.saver_seconds}) {
+        key = 's';
+        break;
+      }
+      con.wait_key_or_tick();
+    }
+    // A key pressed as the idle time ran out wins over the screen saver.
+    if (con.key_waiting()) key = con.read_key();
+    if (run_command(app, selection, key)) return;
+  }
+}
+
+}  // namespace vx

@@ -1,0 +1,37 @@
+// The main loop: draws the lists, waits for a key while keeping the clock
+// current and watching the idle time, and dispatches the key.
+#pragma once
+
+#include "screen/backend.h"
+#include "shell/app.h"
+
+namespace vx {
+
+// What a key of the command table does.
+enum class Command {
+  enter,  // Enter, Right
+  back,   // Esc, Q, q: quit in the menu column, back in the entry column
+  left,   // Left
+  screen_saver,
+  colours,
+  menu_config,
+  insert,
+  remove,
+  edit,
+  home,
+  end,
+  up,
+  down,
+  none,  // not in the table: the bell
+};
+
+// Looks a key up in the command table; whole 16-bit codes only.
+Command command_for(KeyCode key);
+
+// Runs one key's command. True when a launch script was written.
+bool run_command(App& app, Selection& selection, KeyCode key);
+
+// Runs passes until a launch script has been written.
+void main_loop(App& app, Selection& selection);
+
+}  // namespace vx

@@ -1,0 +1,54 @@
+// Start-up and shutdown.
+#include "shell/startup.h"
+
+#include "screen/painter.h"
+#include "shell/main_loop.h"
+#include "store/store.h"
+
+namespace vx {
+
+std::optional<std::int8_t> decode_position(unsigned char character, bool entry) {
+  auto index = static_cast<std::int8_t>(static_cast<std::uint8_t>(character - 176));
+  if (index > 15 || index < (entry ? -1 : 0)) return std::nullopt;
+  return index;
+}
+
+std::optional<Invocation> parse_invocation(const std::vector<std::string>& args) {
+  if (args.empty() || args[0].empty()) return std::nullopt;
+  Invocation invocation;
+  auto marker = static_cast<unsigned char>(args[0][0]);
+  if (marker != kMonoMarker && marker != kColourMarker) return std::nullopt;
+  invocation.mono = marker == kMonoMarker;
+  if (args.size() == 3) {
+    // An empty argument reads as its terminator, 0, which is out of range.
+    auto menu =
+        decode_position(args[1].empty() ? 0 : static_cast<unsigned char>(args[1][0]), false);
+    auto item = decode_position(args[2].empty() ? 0 : static_cast<unsigned char>(args[2][0]), true);
+    if (!menu || !item) return std::nullopt;
+    invocation.selection = Selection{*menu, *item};
+  }
+  return invocation;
+}
+
+void run_menu(Console& console, const Invocation& invocation) {
+  console.set_video_mode(invocation.mono ? kMonoMode : kColourMode);
+  App app{console, default_store(invocation.mono ? kMonoDefaults : kColourDefaults),
+          invocation.mono};
+  load_store(app.store, kDataFileName);
+  Selection selection = invocation.selection;
+
+  console.set_cursor_shape(CursorShape::hidden);
+  // Keys typed while the menu was starting never reach the main loop.
+  while (console.key_waiting()) console.read_key();
+  fill_screen(console, app.store);
+  draw_frame(console, app.store);
+  show_status(console, app.store);
+
+  main_loop(app, selection);
+
+  fill_screen(console, app.store);
+  save_store(console, app.store, kDataFileName);
+  console.set_cursor_shape(CursorShape::normal);
+}
+
+}  // namespace vx

@@ -1,0 +1,36 @@
+// Start-up and shutdown of one run, and the command line: the display marker
+// and the two position characters written by the previous launch script.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/app.h"
+
+namespace vx {
+
+constexpr unsigned char kMonoMarker = 0xFD;
+constexpr unsigned char kColourMarker = 0xFE;
+
+constexpr const char* kInvocationError =
+    "\r\nYou must run this program with M.BAT!  If M.BAT does not exist, run\r\n"
+    "run VXSETUP.COM!  If VXSETUP.COM does not exist, then you're out of luck.\r\n";
+
+struct Invocation {
+  bool mono = false;
+  Selection selection;
+};
+
+// Reads the arguments after the program's name; nothing when they are not a
+// valid invocation. Only the first byte of each argument counts.
+std::optional<Invocation> parse_invocation(const std::vector<std::string>& args);
+
+// Index of a position character, or nothing outside menu 0-15 / entry -1-15.
+std::optional<std::int8_t> decode_position(unsigned char character, bool entry);
+
+// Loads the data file, paints the screen, runs the main loop until a launch
+// script has been written, then blanks the screen and saves the data file.
+void run_menu(Console& console, const Invocation& invocation);
+
+}  // namespace vx

@@ -1,0 +1,24 @@
+// Replacing a file whole: the new contents go to a temporary file beside it,
+// which is flushed to disk and then renamed over the old one, so a crash or a
+// full disk never leaves a half-written file behind.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace vx {
+
+enum class WriteResult {
+  written,
+  cannot_create,  // the file may not or cannot be replaced; nothing changed
+  write_failed,   // writing the new contents failed; the old file is whole
+};
+
+// Writes bytes to path. A new file gets new_mode; an existing one keeps its
+// mode. A file whose owner-write bit is clear counts as read-only, also for root.
+WriteResult replace_file(const std::string& path, const std::vector<unsigned char>& bytes,
+                         mode_t new_mode);
+
+}  // namespace vx

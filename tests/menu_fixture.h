@@ -1,0 +1,84 @@
+// Test fixtures: a temporary working folder, and the whole menu program on
+// the headless backend.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "screen/console.h"
+#include "screen/headless_backend.h"
+#include "shell/app.h"
+#include "store/store.h"
+
+namespace vx::test {
+
+// Runs each test in a fresh temporary folder, since the menu works in the
+// current directory.
+class TempDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/velmarix-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_);
+    std::error_code ignored;
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  static Bytes read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  static void write_bytes(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+  }
+  static bool exists(const std::string& path) { return std::filesystem::exists(path); }
+
+  std::filesystem::path dir_;
+  std::filesystem::path old_;
+};
+
+// A console on the headless backend with a store, for driving single routines.
+struct Screen {
+  HeadlessBackend backend{1700000000};
+  Console console{backend};
+  App app{console, default_store(kColourDefaults)};
+
+  Screen() { console.set_video_mode(kColourMode); }
+  std::string row(int console_row) const { return console.row_text(console_row - 1); }
+  std::uint8_t attribute_at(int row, int column) const {
+    return static_cast<std::uint8_t>(console.cell(row, column) >> 8);
+  }
+};
+
+// Builds a store with named menus and entries for tests: each string in
+// menus is a menu, each inner vector its entries.
+inline void add_menu(MenuStore& store, const std::string& name,
+                     const std::vector<std::string>& entries = {}) {
+  int m = store.menu_count++;
+  set_text(store.menus[m].name, name.c_str());
+  store.menus[m].item_count = static_cast<std::uint8_t>(entries.size());
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    ProgramEntry& e = store.items[m][k];
+    set_text(e.name, entries[k].c_str());
+    set_text(e.drive, "c");
+    set_text(e.execute, "true");
+  }
+}
+
+}  // namespace vx::test
