@@ -1,0 +1,111 @@
+// The launch script's bytes and the launch from the menu.
+#include "launch/launch_script.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "menu_fixture.h"
+#include "screen/keys.h"
+
+namespace vx {
+namespace {
+
+ProgramEntry entry(const char* name, const char* drive, const char* directory, const char* execute,
+                   const char* returns, const char* pause, const char* arguments) {
+  ProgramEntry e{};
+  set_text(e.name, name);
+  set_text(e.drive, drive);
+  set_text(e.directory, directory);
+  set_text(e.execute, execute);
+  set_text(e.return_to_menu, returns);
+  set_text(e.pause, pause);
+  set_text(e.arguments, arguments);
+  return e;
+}
+
+std::string text(const Bytes& b) {
+  return std::string(b.begin(), b.end());
+}
+
+TEST(LaunchScript, WorkedCase) {
+  ProgramEntry editor = entry("Editor", "c", "UTIL\\EDIT", "edit", "y", "n", "n");
+  Bytes script = launch_script_bytes(editor, "", MenuLocation{'c', "MENU"}, false, 2, 5);
+  EXPECT_EQ(text(script),
+            "@echo off\r\ncls\r\necho Loading Editor . . .\r\nc:\r\ncd \\UTIL\\EDIT\r\nedit\r\n"
+            "c:\r\ncd \\MENU\r\nm \xB2 \xB5");
+}
+
+TEST(LaunchScript, EveryLineCombination) {
+  const std::string head = "@echo off\r\ncls\r\necho Loading P . . .\r\nd:\r\ncd \\dir\r\nrun";
+  struct Case {
+    const char *returns, *pause, *arguments, *typed;
+    bool reset;
+    std::int8_t menu, item;
+    std::string tail;
+  };
+  const Case cases[] = {
+      {"n", "n", "n", "", false, 1, 2, ""},
+      {"N", "y", "n", "", false, 1, 2, "\r\npause"},
+      {"n", "Y", "y", "a b", false, 1, 2, " a b\r\npause"},
+      {"n", "n", "y", "", false, 1, 2, " "},
+      {"", "n", "n", "", false, 1, 2, "\r\nc:\r\ncd \\menu\r\nm \xB1 \xB2"},
+      {"x", "y", "n", "", false, 0, -1, "\r\npause\r\nc:\r\ncd \\menu\r\nm \xB0 \xAF"},
+      {"y", "n", "n", "", true, 3, 3, "\r\nc:\r\ncd \\menu\r\nm "},
+      {"y", "n", "Y", "$(rm -rf /)", false, 15, 15,
+       " $(rm -rf /)\r\nc:\r\ncd \\menu\r\nm \xBF \xBF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.returns << c.pause << c.arguments << c.reset);
+    ProgramEntry e = entry("P", "d", "dir", "run", c.returns, c.pause, c.arguments);
+    Bytes script =
+        launch_script_bytes(e, c.typed, MenuLocation{'c', "menu"}, c.reset, c.menu, c.item);
+    EXPECT_EQ(text(script), head + c.tail);
+  }
+}
+
+TEST(LaunchScript, BuiltInEntriesAndTheRootDirectory) {
+  MenuStore store = default_store(kColourDefaults);
+  EXPECT_EQ(text(launch_script_bytes(store.exit_entry, "", {'c', ""}, false, 0, -1)),
+            "@echo off\r\ncls\r\necho Loading Exit to Dos . . .\r\nc:\r\ncd \\\r\ncls");
+  EXPECT_EQ(text(launch_script_bytes(store.saver_entry, "", {'c', ""}, false, 4, 2)),
+            "@echo off\r\ncls\r\necho Loading Screen Saver . . .\r\nc:\r\ncd \\\r\ncls\r\npause"
+            "\r\nc:\r\ncd \\\r\nm \xB4 \xB2");
+}
+
+TEST(LaunchScript, WorkingDirectoryInBackslashFormNeverCut) {
+  EXPECT_EQ(dos_directory("/"), "");
+  EXPECT_EQ(dos_directory("/home/ann/menu"), "home\\ann\\menu");
+  std::string deep = "/" + std::string(100, 'd') + "/x";
+  EXPECT_EQ(dos_directory(deep), std::string(100, 'd') + "\\x");
+}
+
+class WriteLaunchScriptTest : public test::TempDirTest {};
+
+TEST_F(WriteLaunchScriptTest, WritesBatchBatPrivatelyAfterAskingForArguments) {
+  test::Screen screen;
+  ProgramEntry e = entry("Lister", "c", "tmp", "ls", "n", "n", "y");
+  screen.backend.push_text("-l x");
+  screen.backend.push_key(key::kUp);  // any ending key takes the text
+  EXPECT_EQ(write_launch_script(screen.app, e, 0, 0), 1);
+  EXPECT_EQ(screen.row(23).substr(9, 15), "Arguments: -l x");
+  Bytes script = read_bytes("batch.bat");
+  EXPECT_EQ(text(script),
+            "@echo off\r\ncls\r\necho Loading Lister . . .\r\nc:\r\ncd \\tmp\r\nls -l x");
+  struct stat st {};
+  ::stat("batch.bat", &st);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(WriteLaunchScriptTest, ReadOnlyScriptIsReportedAndLeftAlone) {
+  test::Screen screen;
+  write_bytes("batch.bat", {'o', 'l', 'd'});
+  ::chmod("batch.bat", 0444);
+  screen.backend.push_key('k');
+  EXPECT_EQ(write_launch_script(screen.app, screen.app.store.exit_entry, 0, -1), 0);
+  EXPECT_EQ(screen.row(21).substr(19, 35), "Error in creating file \"batch.bat\"!");
+  EXPECT_TRUE(screen.backend.script_done());
+  EXPECT_EQ(read_bytes("batch.bat"), (Bytes{'o', 'l', 'd'}));
+}
+
+}  // namespace
+}  // namespace vx

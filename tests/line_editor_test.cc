@@ -1,0 +1,77 @@
+// The line editor's keys.
+#include "screen/line_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "menu_fixture.h"
+#include "screen/keys.h"
+
+namespace vx {
+namespace {
+
+struct Case {
+  const char* start;
+  int size;
+  std::vector<KeyCode> keys;
+  const char* result;
+  KeyCode ended_by;
+  int bells;
+};
+
+TEST(LineEditor, KeyTable) {
+  const Case cases[] = {
+      {"", 2, {'y', 'n', key::kEnter}, "y", key::kEnter, 1},
+      {"y", 2, {key::kBackspace, 'n', key::kDown}, "n", key::kDown, 0},
+      {"abc", 4, {'d', key::kEnter}, "abc", key::kEnter, 1},
+      {"", 8, {key::kBackspace, key::kUp}, "", key::kUp, 0},
+      {"ab",
+       8,
+       {key::kEsc, key::kTab, key::kHome, key::kF1, 0x80, 0x7F, 'c', key::kLeft},
+       "abc",
+       key::kLeft,
+       6},
+      {"", 8, {key::kRight}, "", key::kRight, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    test::Screen s;
+    char buffer[64] = {};
+    set_text(buffer, c.start);
+    for (KeyCode k : c.keys) s.backend.push_key(k);
+    s.console.move_cursor(5, 21);
+    EXPECT_EQ(edit_line(s.console, s.app.store, buffer, c.size), c.ended_by);
+    EXPECT_STREQ(buffer, c.result);
+    EXPECT_EQ(s.backend.bells(), c.bells);
+    EXPECT_EQ(s.row(21).substr(4, std::strlen(c.result) + 1), std::string(c.result) + " ");
+    EXPECT_FALSE(s.console.cursor_visible());
+  }
+}
+
+TEST(LineEditor, BackspaceClearsBytesAndTheScreen) {
+  test::Screen s;
+  char buffer[8] = {'a', 'b', 'c', 0, 0, 0, 0, 0};
+  s.backend.push_key(key::kBackspace);
+  s.backend.push_key(key::kBackspace);
+  s.backend.push_key(key::kEnter);
+  s.console.move_cursor(1, 21);
+  edit_line(s.console, s.app.store, buffer, 8);
+  EXPECT_EQ(std::string(buffer, 8), std::string("a\0\0\0\0\0\0\0", 8));
+  EXPECT_EQ(s.row(21).substr(0, 3), "a  ");
+  EXPECT_EQ(s.console.cursor_x(), 2);
+}
+
+TEST(LineEditor, SecretShowsStarsButStoresTheText) {
+  test::Screen s;
+  char buffer[16] = "ab";
+  s.backend.push_text("cd");
+  s.backend.push_key(key::kEnter);
+  s.console.move_cursor(1, 21);
+  edit_secret(s.console, s.app.store, buffer, 16);
+  EXPECT_STREQ(buffer, "abcd");
+  EXPECT_EQ(s.row(21).substr(0, 5), "**** ");
+}
+
+}  // namespace
+}  // namespace vx
