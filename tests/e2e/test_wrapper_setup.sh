@@ -1,0 +1,45 @@
+# vxsetup makes a menu folder with the sample menus and never overwrites a
+# data file; m passes its position arguments and the display marker on, and
+# never runs an old launch script when the menu fails.
+source "$(dirname "$0")/wrapper_lib.sh"
+VXSETUP="$BUILD/vxsetup"
+
+out=$(env -u NO_COLOR TERM=xterm-256color "$VXSETUP" --sample "$TMP/menus") || fail "vxsetup failed"
+[ -s "$TMP/menus/velmarix.dat" ] || fail "no data file"
+grep -qF "Start the menu with:" <<<"$out" || fail "no start hint: $out"
+grep -qF "VELMARIX_HOME=$TMP/menus" <<<"$out" || fail "the hint does not name the folder: $out"
+cp "$TMP/menus/velmarix.dat" "$TMP/first.dat"
+"$VXSETUP" --mono "$TMP/menus" >/dev/null || fail "second vxsetup failed"
+cmp -s "$TMP/first.dat" "$TMP/menus/velmarix.dat" || fail "vxsetup changed an existing data file"
+
+# Position arguments: menu 1 (System), entry 2 (Uptime and load).
+start_m TERM=xterm-256color -- $'\xb1' $'\xb2'
+wait_for_menu
+wait_for_highlight "System"
+wait_for_highlight "Uptime and load"
+keys Escape Escape
+wait_for "m ended with status 0"
+tmx kill-server
+
+# NO_COLOR and --mono give the monochrome marker: the file's brown
+# highlight is then drawn without colour.
+for way in "NO_COLOR=1 --" "-- --mono"; do
+  # shellcheck disable=SC2086
+  start_m TERM=xterm-256color $way
+  wait_for_menu
+  colour_screen | grep -q '43m' && fail "colour on a monochrome display ($way)"
+  keys Escape
+  wait_for "m ended with status 0"
+  tmx kill-server
+done
+
+# A menu that fails (positions out of range) ends m with its status, and the
+# launch script left from before is never carried out.
+printf '@echo off\r\ncls\r\necho Loading Stale . . .\r\nc:\r\ncd %s\r\ntouch stale-ran' \
+  "$TMP/menus" >"$TMP/menus/batch.bat"
+start_m TERM=xterm-256color -- $'\xc0' $'\xc0'
+wait_for "m ended with status"
+shows "m ended with status 0" && fail "m ended with status 0 after a failed menu"
+[ -e "$TMP/menus/stale-ran" ] && fail "an old batch.bat was carried out"
+[ -e "$TMP/menus/batch.bat" ] && fail "the old batch.bat is still there"
+echo PASS

@@ -1,0 +1,100 @@
+# Shared by the wrapper's end-to-end tests (sourced, with the build folder as
+# $1): a private tmux server, a temporary folder, polling helpers and a
+# writer for data files with chosen menus.
+set -u
+BUILD=$(cd "$1" && pwd)
+M="$BUILD/m"
+TMP=$(mktemp -d)
+SOCK="vxwrap_$$_$RANDOM"
+export LANG=C.UTF-8
+
+tmx() { tmux -L "$SOCK" "$@"; }
+cleanup() {
+  tmx kill-server 2>/dev/null
+  rm -rf "$TMP"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- screen:"
+  tmx capture-pane -p 2>/dev/null
+  exit 1
+}
+
+plain_screen() { tmx capture-pane -p -N; }
+colour_screen() { tmx capture-pane -p -e -N; }
+
+# Polls until a condition holds, for at most $1 seconds.
+wait_until() {
+  local limit=$1
+  shift
+  local deadline=$((SECONDS + limit))
+  until "$@"; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.1
+  done
+}
+shows() { plain_screen | grep -qF -- "$1"; }
+# A menu or entry name drawn in the highlight bar (yellow on brown).
+highlighted() { colour_screen | grep -qE -- "43m $1"; }
+wait_for() { wait_until "${2:-10}" shows "$1" || fail "timed out waiting for: $1"; }
+wait_for_highlight() { wait_until "${2:-10}" highlighted "$1" || fail "not highlighted: $1"; }
+wait_for_file() { wait_until "${2:-10}" test -e "$1" || fail "no file $1"; }
+# The menu is up once its key help line shows.
+wait_for_menu() { wait_for "HOME END ESC ENTER" "${1:-10}"; }
+keys() { tmx send-keys "$@"; }
+
+# Starts m in an 80x25 pane on the menu folder $TMP/menus:
+# `start_m ENV=VALUE... -- ARGS...`. When m ends,
+# the pane records its status and the terminal modes it left behind.
+start_m() {
+  local environment=(VELMARIX_HOME="$TMP/menus")
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+    environment+=("$1")
+    shift
+  done
+  [ $# -gt 0 ] && shift
+  local quoted_env="" quoted_args="" a
+  for a in "${environment[@]}"; do quoted_env+=" $(printf '%q' "$a")"; done
+  for a in "$@"; do quoted_args+=" $(printf '%q' "$a")"; done
+  cat >"$TMP/pane.sh" <<PANE
+cd "$TMP"
+env$quoted_env "$M"$quoted_args
+echo "m ended with status \$?"
+stty -a >"$TMP/stty.txt"
+exec sleep 600
+PANE
+  tmx new-session -d -x 80 -y 25 "bash $TMP/pane.sh"
+}
+
+# Data file writing: fixed fields padded with NUL bytes.
+field() {
+  printf '%s' "$2"
+  head -c $(($1 - ${#2})) /dev/zero
+}
+# name drive directory execute protected return pause arguments
+entry() {
+  field 30 "$1"; field 2 "$2"; field 32 "$3"; field 32 "$4"
+  field 2 "$5"; field 2 "$6"; field 2 "$7"; field 2 "$8"
+}
+byte() { printf "\\x$(printf %02x "$1")"; }
+# The header of a data file with the built-in settings and $1 menus.
+store_header() {
+  field 64 "M A I N   M E N U"
+  printf '\x00\x07\x00\x06\x00\x0f\x00\x6e'
+  field 16 ""
+  field 16 ""
+  entry "Exit to Dos" c "" cls n n n ""
+  entry "Screen Saver" c "" cls n y y ""
+  printf '\x00\x00'
+  field 2 n
+  field 2 n
+  byte "$1"
+}
+# menu NAME COUNT
+menu() {
+  field 30 "$1"
+  byte "$2"
+  byte 0
+}

@@ -1,0 +1,186 @@
+// The wrapper's surroundings.
+#include "wrapper/environment.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+namespace vx {
+
+namespace {
+
+bool set(const char* value) {
+  return value != nullptr && value[0] != '\0';
+}
+
+}  // namespace
+
+Getenv process_environment() {
+  return [](const char* name) -> const char* {
+    const char* value = std::getenv(name);
+    if (value == nullptr && std::string(name) == "HOME") {
+      const passwd* entry = ::getpwuid(::getuid());
+      if (entry != nullptr) value = entry->pw_dir;
+    }
+    return value;
+  };
+}
+
+std::string default_menu_folder(const Getenv& getenv) {
+  const char* data = getenv("XDG_DATA_HOME");
+  std::string base;
+  if (set(data) && data[0] == '/') {
+    base = data;
+  } else {
+    const char* home = getenv("HOME");
+    base = std::string(set(home) ? home : "") + "/.local/share";
+  }
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  return (base == "/" ? std::string() : base) + "/velmarix";
+}
+
+std::string menu_folder(const Getenv& getenv) {
+  const char* home = getenv("VELMARIX_HOME");
+  return set(home) ? std::string(home) : default_menu_folder(getenv);
+}
+
+std::string absolute_path(const std::string& path, const std::string& base) {
+  if (path.empty() || path[0] == '/' || base.empty()) return path;
+  return base + (base.back() == '/' ? "" : "/") + path;
+}
+
+std::string working_directory() {
+  std::vector<char> buffer(4096);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE || buffer.size() >= (1u << 20)) return std::string();
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
+}
+
+bool make_folders(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return true;
+    errno = ENOTDIR;
+    return false;
+  }
+  std::size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0) {
+    if (!make_folders(path.substr(0, slash))) return false;
+  }
+  if (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return true;
+  return false;
+}
+
+bool monochrome_display(bool mono_option, const Getenv& getenv,
+                        const std::function<int()>& colours) {
+  if (mono_option || set(getenv("NO_COLOR"))) return true;
+  const char* term = getenv("TERM");
+  if (!set(term) || std::string(term) == "dumb") return true;
+  int count = colours();
+  return count >= 0 && count < 8;
+}
+
+int terminal_colours() {
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) return -1;
+  pid_t child = ::fork();
+  if (child < 0) {
+    ::close(pipe_ends[0]);
+    ::close(pipe_ends[1]);
+    return -1;
+  }
+  if (child == 0) {
+    ::dup2(pipe_ends[1], STDOUT_FILENO);
+    int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0) ::dup2(null, STDERR_FILENO);
+    ::close(pipe_ends[0]);
+    ::close(pipe_ends[1]);
+    ::execlp("tput", "tput", "colors", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(pipe_ends[1]);
+  std::string output;
+  char buffer[64];
+  for (;;) {
+    ssize_t got = ::read(pipe_ends[0], buffer, sizeof buffer);
+    if (got > 0) {
+      output.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  ::close(pipe_ends[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  char* end = nullptr;
+  long count = std::strtol(output.c_str(), &end, 10);
+  if (end == output.c_str()) return -1;
+  return count < 0 ? -1 : static_cast<int>(count);
+}
+
+std::string executable_folder() {
+  std::vector<char> buffer(4096);
+  ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (length <= 0) return std::string();
+  std::string path(buffer.data(), static_cast<std::size_t>(length));
+  std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return std::string();
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string executable_in(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return std::string();
+  std::string path = folder + (folder.back() == '/' ? "" : "/") + name;
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::string();
+  return ::access(path.c_str(), X_OK) == 0 ? path : std::string();
+}
+
+bool folder_on_path(const std::string& folder, const Getenv& getenv) {
+  const char* path = getenv("PATH");
+  if (!set(path)) return false;
+  std::string list = path;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t end = list.find(':', start);
+    if (end == std::string::npos) end = list.size();
+    std::string entry = list.substr(start, end - start);
+    while (entry.size() > 1 && entry.back() == '/') entry.pop_back();
+    if (entry == folder) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+std::string shell_quote(const std::string& text) {
+  bool plain = !text.empty();
+  for (char c : text) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '/' || c == '.' || c == '_' || c == '-' || c == '+' || c == ',' || c == ':' ||
+              c == '=' || c == '@' || c == '%';
+    if (!ok) plain = false;
+  }
+  if (plain) return text;
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+}  // namespace vx

@@ -1,0 +1,50 @@
+// What the wrapper and the set-up program take from their surroundings: the
+// menu folder, the display kind, and where the programs live.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace vx {
+
+// Looks up an environment variable; nullptr when it is not set.
+using Getenv = std::function<const char*(const char*)>;
+
+// The process environment, with HOME taken from the password database when
+// it is not set.
+Getenv process_environment();
+
+// The per-user menu folder: ${XDG_DATA_HOME:-$HOME/.local/share}/velmarix.
+// An XDG_DATA_HOME that is empty or not absolute is ignored.
+std::string default_menu_folder(const Getenv& getenv);
+// $VELMARIX_HOME when set and not empty, else the per-user folder.
+std::string menu_folder(const Getenv& getenv);
+
+// `path` made absolute against `base` (a relative path only).
+std::string absolute_path(const std::string& path, const std::string& base);
+// The working directory, or "" when it cannot be read.
+std::string working_directory();
+// Creates the folder and every missing parent (mode 0700 for new ones).
+// False with errno set when it cannot.
+bool make_folders(const std::string& path);
+
+// Whether the display is to be treated as monochrome. `colours` is asked only
+// when nothing else decides: it gives the terminal's number of colours, or -1
+// when that is unknown (then the display counts as colour).
+bool monochrome_display(bool mono_option, const Getenv& getenv,
+                        const std::function<int()>& colours);
+// The terminal's number of colours from `tput colors`, run without a shell;
+// -1 when it cannot be told.
+int terminal_colours();
+
+// The folder of the running executable (from /proc/self/exe), or "".
+std::string executable_folder();
+// `folder`/`name` when that is an executable file, else "".
+std::string executable_in(const std::string& folder, const std::string& name);
+// Whether `folder` is one of the folders on PATH.
+bool folder_on_path(const std::string& folder, const Getenv& getenv);
+
+// `text` quoted for a POSIX shell when it needs quoting.
+std::string shell_quote(const std::string& text);
+
+}  // namespace vx

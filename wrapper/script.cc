@@ -1,0 +1,290 @@
+// Carrying out the launch script.
+#include "wrapper/script.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <utility>
+
+namespace vx {
+
+namespace {
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
+bool is_separator(char c) {
+  return c == '\\' || c == '/';
+}
+
+char lower(char c) {
+  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+std::string lower(std::string text) {
+  for (char& c : text) c = lower(c);
+  return text;
+}
+
+bool is_letter(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+}
+
+std::string trim(const std::string& text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && is_blank(text[begin])) ++begin;
+  while (end > begin && is_blank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+std::vector<std::string> words(const std::string& text) {
+  std::vector<std::string> result;
+  std::string word;
+  for (char c : text) {
+    if (is_blank(c)) {
+      if (!word.empty()) result.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) result.push_back(word);
+  return result;
+}
+
+std::vector<std::string> path_parts(const std::string& path) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : path) {
+    if (is_separator(c)) {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+}  // namespace
+
+std::vector<std::string> split_script(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+ScriptLine parse_line(const std::string& raw, bool is_command_line) {
+  ScriptLine out;
+  if (is_command_line) {
+    out.kind = LineKind::command;
+    out.text = raw;
+    return out;
+  }
+  std::size_t i = 0;
+  while (i < raw.size() && is_blank(raw[i])) ++i;
+  if (i < raw.size() && raw[i] == '@') ++i;
+  while (i < raw.size() && is_blank(raw[i])) ++i;
+  const std::string rest = raw.substr(i);
+  const std::string trimmed = trim(rest);
+  if (trimmed.empty()) return out;
+
+  if (trimmed.size() == 2 && is_letter(trimmed[0]) && trimmed[1] == ':') {
+    out.kind = LineKind::select_drive;
+    out.drive = lower(trimmed[0]);
+    return out;
+  }
+
+  // The command word ends where a blank, a path separator or a dot begins,
+  // so "cd\UTIL" and "echo." read as they would at a DOS prompt.
+  std::size_t w = 0;
+  while (w < rest.size() && !is_blank(rest[w]) && !is_separator(rest[w]) && rest[w] != '.') ++w;
+  const std::string word = lower(rest.substr(0, w));
+  const std::string after = rest.substr(w);
+  const std::string argument = trim(after);
+
+  if (word == "echo") {
+    std::string lowered = lower(argument);
+    if (lowered == "off" || lowered == "on") return out;
+    out.kind = LineKind::print;
+    // One separator follows the word; everything after it is printed as is.
+    if (!after.empty() && (is_blank(after[0]) || after[0] == '.')) out.text = after.substr(1);
+    return out;
+  }
+  if (word == "cls" && argument.empty()) {
+    out.kind = LineKind::clear_screen;
+    return out;
+  }
+  if (word == "pause") {
+    out.kind = LineKind::pause;
+    return out;
+  }
+  if (word == "cd" || word == "chdir") {
+    out.kind = LineKind::change_dir;
+    out.text = argument;
+    if (out.text.size() >= 2 && is_letter(out.text[0]) && out.text[1] == ':') {
+      out.drive = lower(out.text[0]);
+      out.text = out.text.substr(2);
+    }
+    return out;
+  }
+  if (word == "m" && (after.empty() || is_blank(after[0]))) {
+    out.kind = LineKind::call_menu;
+    out.arguments = words(after);
+    return out;
+  }
+  out.kind = LineKind::unknown;
+  out.text = raw;
+  return out;
+}
+
+std::vector<ScriptLine> parse_script(const std::string& bytes) {
+  std::vector<ScriptLine> lines;
+  std::vector<std::string> texts = split_script(bytes);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    lines.push_back(parse_line(texts[i], i + 1 == kCommandLineNumber));
+  }
+  return lines;
+}
+
+DriveRoots environment_drive_roots() {
+  return [](char drive) -> std::string {
+    std::string name = "VELMARIX_DRIVE_";
+    name += static_cast<char>(std::toupper(static_cast<unsigned char>(drive)));
+    const char* value = std::getenv(name.c_str());
+    return value != nullptr && value[0] != '\0' ? std::string(value) : std::string("/");
+  };
+}
+
+ScriptInterpreter::ScriptInterpreter(System& system, DriveRoots roots,
+                                     const std::string& start_directory)
+    : system_(system), roots_(std::move(roots)) {
+  const std::string root = root_of('c');
+  if (root.empty()) {
+    directories_['c'] = path_parts(start_directory);
+  } else if (start_directory == root ||
+             start_directory.compare(0, root.size() + 1, root + "/") == 0) {
+    directories_['c'] = path_parts(start_directory.substr(root.size()));
+  }
+}
+
+// The root without trailing slashes, so "/" becomes "".
+std::string ScriptInterpreter::root_of(char drive) const {
+  std::string root = roots_ ? roots_(drive) : std::string("/");
+  if (root.empty()) root = "/";
+  while (!root.empty() && root.back() == '/') root.pop_back();
+  return root;
+}
+
+std::string ScriptInterpreter::host_path(char drive, const Components& components) const {
+  std::string path = root_of(drive);
+  for (const std::string& part : components) path += "/" + part;
+  return path.empty() ? std::string("/") : path;
+}
+
+std::string ScriptInterpreter::host_path(char drive) const {
+  auto found = directories_.find(drive);
+  return host_path(drive, found == directories_.end() ? Components() : found->second);
+}
+
+void ScriptInterpreter::select_drive(char drive) {
+  // A drive change goes to that drive's current directory.
+  std::string path = host_path(drive);
+  if (system_.change_directory(path)) {
+    current_drive_ = drive;
+  } else {
+    std::string message = "Invalid drive specification: ";
+    message += static_cast<char>(std::toupper(static_cast<unsigned char>(drive)));
+    system_.print(message + ": (" + path + ")\n");
+  }
+}
+
+void ScriptInterpreter::change_dir(const ScriptLine& line) {
+  char drive = line.drive != '\0' ? line.drive : current_drive_;
+  if (line.text.empty()) {
+    // A bare "cd" shows where the drive stands.
+    system_.print(host_path(drive) + "\n");
+    return;
+  }
+  Components components;
+  if (!is_separator(line.text[0])) {
+    auto found = directories_.find(drive);
+    if (found != directories_.end()) components = found->second;
+  }
+  for (const std::string& part : path_parts(line.text)) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!components.empty()) components.pop_back();
+      continue;
+    }
+    components.push_back(part);
+  }
+  std::string path = host_path(drive, components);
+  if (!system_.change_directory(path)) {
+    system_.print("Invalid directory: " + line.text + " (" + path + ")\n");
+    return;
+  }
+  directories_[drive] = components;
+  // Another drive's directory changes without leaving the current one.
+  if (drive != current_drive_) system_.change_directory(host_path(current_drive_));
+}
+
+ScriptOutcome ScriptInterpreter::run(const std::vector<ScriptLine>& lines) {
+  ScriptOutcome outcome;
+  for (const ScriptLine& line : lines) {
+    switch (line.kind) {
+      case LineKind::nothing:
+        break;
+      case LineKind::clear_screen:
+        system_.clear_screen();
+        break;
+      case LineKind::print:
+        system_.print(line.text + "\n");
+        break;
+      case LineKind::select_drive:
+        select_drive(line.drive);
+        break;
+      case LineKind::change_dir:
+        change_dir(line);
+        break;
+      case LineKind::pause:
+        system_.print("Press any key to continue . . .");
+        system_.wait_key();
+        system_.print("\n");
+        break;
+      case LineKind::call_menu:
+        outcome.call_menu = true;
+        outcome.positions = line.arguments;
+        return outcome;
+      case LineKind::command: {
+        std::string command = trim(line.text);
+        if (lower(command) == "cls") {
+          // The built-in Exit to Dos and Screen Saver entries only clear.
+          system_.clear_screen();
+          outcome.status = 0;
+        } else if (command.empty()) {
+          outcome.status = 0;
+        } else {
+          outcome.status = system_.run_command(line.text);
+        }
+        break;
+      }
+      case LineKind::unknown:
+        system_.print("m: skipped a line that is not part of a launch script: " + line.text + "\n");
+        break;
+    }
+  }
+  return outcome;
+}
+
+}  // namespace vx

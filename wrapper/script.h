@@ -1,0 +1,106 @@
+// The launch-script interpreter of the wrapper `m`. The menu writes
+// "batch.bat" in a fixed form: lines joined by CR LF, the sixth being the
+// entry's command line and every other line one of a few command-interpreter
+// forms (echo off, cls, echo, a drive change, cd, pause, and the call of "m"
+// that brings the menu back). Those forms are carried out here, never by a
+// shell, so a name or directory typed into the menu cannot run a command;
+// only the sixth line goes to /bin/sh.
+//
+// Everything that touches the process or the terminal goes through `System`,
+// so the interpreter runs the same in tests as in the program.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vx {
+
+// The 1-based line of the script that holds the entry's command line.
+constexpr int kCommandLineNumber = 6;
+
+// The script's lines: separated by CR LF (a bare LF is taken too); the last
+// may lack its line break. A line break at the very end adds no empty line.
+std::vector<std::string> split_script(const std::string& bytes);
+
+enum class LineKind {
+  nothing,       // empty, "@echo off", "echo on" and the like
+  clear_screen,  // "cls"
+  print,         // "echo TEXT": `text` is TEXT
+  select_drive,  // "X:": `drive` is the lower-case letter
+  change_dir,    // "cd PATH": `text` is PATH, `drive` set when PATH names one
+  pause,         // "pause"
+  call_menu,     // "m ARGS": `arguments` are the blank-separated words
+  command,       // the entry's command line: `text`, for /bin/sh
+  unknown,       // anything else; reported, never run
+};
+
+struct ScriptLine {
+  LineKind kind = LineKind::nothing;
+  std::string text;
+  char drive = '\0';
+  std::vector<std::string> arguments;
+};
+
+// Classifies one line. The command line is known by its position alone.
+ScriptLine parse_line(const std::string& line, bool is_command_line);
+std::vector<ScriptLine> parse_script(const std::string& bytes);
+
+// The effects the interpreter needs.
+class System {
+ public:
+  virtual ~System() = default;
+  // Runs the command line with /bin/sh -c in the current directory; returns
+  // its exit status (128 + signal number when a signal ended it).
+  virtual int run_command(const std::string& command_line) = 0;
+  virtual bool change_directory(const std::string& path) = 0;
+  virtual void clear_screen() = 0;
+  virtual void print(const std::string& text) = 0;
+  virtual void wait_key() = 0;
+};
+
+// The host folder that is the root of a drive, given its lower-case letter.
+using DriveRoots = std::function<std::string(char)>;
+
+// Drive roots from the environment: VELMARIX_DRIVE_X (upper-case letter)
+// names the root of drive X; every drive without one maps to "/".
+DriveRoots environment_drive_roots();
+
+struct ScriptOutcome {
+  bool call_menu = false;              // the script called "m"
+  std::vector<std::string> positions;  // the words after "m"
+  int status = 0;                      // of the last command line run
+};
+
+// Carries out a script the way a DOS command interpreter would, with one
+// current directory per drive. A call of "m" ends the script, as a batch
+// file that starts another one never comes back.
+class ScriptInterpreter {
+ public:
+  // `start_directory` is the absolute working directory when the script
+  // starts; the current drive is C, and when that folder lies below C's root
+  // it is C's current directory.
+  ScriptInterpreter(System& system, DriveRoots roots, const std::string& start_directory);
+
+  ScriptOutcome run(const std::vector<ScriptLine>& lines);
+
+  // The host path of a drive's current directory.
+  std::string host_path(char drive) const;
+  char current_drive() const { return current_drive_; }
+
+ private:
+  using Components = std::vector<std::string>;
+
+  std::string root_of(char drive) const;
+  std::string host_path(char drive, const Components& components) const;
+  void select_drive(char drive);
+  void change_dir(const ScriptLine& line);
+
+  System& system_;
+  DriveRoots roots_;
+  char current_drive_ = 'c';
+  std::map<char, Components> directories_;
+};
+
+}  // namespace vx
