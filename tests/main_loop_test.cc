@@ -289,10 +289,9 @@ TEST_F(ProgramRun, EmptyConfigPasswordLeavesTheMessageUntilRepaint) {
             "Use F1-F8 to configure colors, F9 for defaults, ESC when done.");
 }
 
-TEST_F(ProgramRun, UnwritableFolderReportsTheScriptAndGoesOn) {
-  ::chmod(dir_.c_str(), 0500);
-  if (::access(dir_.c_str(), W_OK) == 0) GTEST_SKIP() << "root ignores folder permissions";
-  keys({key::kEsc, 'k'});
+TEST_F(ProgramRun, AScriptThatCannotBeWrittenIsReportedAndTheMenuGoesOn) {
+  std::filesystem::create_directory("batch.bat");  // cannot be replaced, even by root
+  keys({key::kEsc});                               // the script then ends at the message's key wait
   run();
   EXPECT_FALSE(ended);
   EXPECT_EQ(row(21).substr(19, 35), "Error in creating file \"batch.bat\"!");

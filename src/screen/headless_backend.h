@@ -28,6 +28,7 @@ class HeadlessBackend : public Backend {
   int bells() const { return bells_; }
   int presents() const { return presents_; }
   bool script_done() const { return script_.empty(); }
+  std::size_t pending() const { return script_.size(); }
   void set_time(std::int64_t time) { time_ = time; }
 
   void present(const ConsoleView& view) override;
