@@ -13,7 +13,8 @@ namespace vx {
 class TerminalBackend : public Backend {
  public:
   // Sets up the terminal. Returns null with a message in error when there is
-  // no usable terminal (standard input or output not a terminal, unknown TERM).
+  // no usable terminal (standard input or output not a terminal, unknown TERM);
+  // the message is one line without an ending, for the caller to frame.
   static std::unique_ptr<TerminalBackend> open(std::string& error);
   // Restores the terminal (also done by the destructor and on fatal signals).
   virtual void restore() = 0;

@@ -1,0 +1,490 @@
+// The terminal backend on a real pseudo-terminal: each case runs the backend
+// in a child process whose controlling terminal is the pty, types into the
+// master side and reads back what the backend draws and the keys it reports.
+#include "screen/terminal_backend.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "screen/keys.h"
+
+namespace vx {
+namespace {
+
+constexpr auto kTimeLimit = std::chrono::seconds(10);
+
+bool terminfo_exists(const std::string& name) {
+  for (const char* dir : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(name[0]));
+    for (const std::string& sub : {std::string(1, name[0]), std::string(hex)}) {
+      if (access((std::string(dir) + "/" + sub + "/" + name).c_str(), R_OK) == 0) return true;
+    }
+  }
+  return false;
+}
+
+// Written by the child straight to the terminal, so that the parent can tell
+// where in the output stream the child has got to.
+void mark(const std::string& text) {
+  const std::string framed = "<<" + text + ">>";
+  if (write(STDOUT_FILENO, framed.data(), framed.size()) < 0) _exit(4);
+}
+
+Grid blank_grid() {
+  Grid grid;
+  grid.fill(0x0720);
+  return grid;
+}
+
+void put(Grid& grid, int row, int column, const std::string& text, int attribute) {
+  for (unsigned char c : text) {
+    grid[row * kScreenColumns + column++] = static_cast<CellWord>(attribute << 8 | c);
+  }
+}
+
+// Opens the backend in the child, or reports why not and ends the child.
+std::unique_ptr<TerminalBackend> open_or_report() {
+  std::string error;
+  auto terminal = TerminalBackend::open(error);
+  if (!terminal) {
+    mark("FAIL:" + error);
+    _exit(3);
+  }
+  return terminal;
+}
+
+// Reads keys and reports each until q.
+void echo_keys(TerminalBackend& terminal) {
+  for (;;) {
+    const KeyCode key = terminal.read_key();
+    char text[16];
+    std::snprintf(text, sizeof text, "K:%04X", key);
+    mark(text);
+    if (key == 'q') return;
+  }
+}
+
+class PtyChild {
+ public:
+  PtyChild(const std::string& term, int columns, int rows, const std::function<void()>& body) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      setenv("TERM", term.c_str(), 1);
+      setenv("LC_ALL", "C.UTF-8", 1);
+      rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      body();
+      _exit(0);
+    }
+  }
+  ~PtyChild() {
+    if (pid_ > 0 && !reaped_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+  bool started() const { return pid_ > 0; }
+
+  void send(const std::string& bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void resize(int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+
+  // Everything the child wrote before text, which is consumed too; nothing
+  // when text does not come within the time limit.
+  std::optional<std::string> read_until(const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
+    for (;;) {
+      const auto found = output_.find(text);
+      if (found != std::string::npos) {
+        std::string before = output_.substr(0, found);
+        output_.erase(0, found + text.size());
+        return before;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !read_some(static_cast<int>(left.count()))) return std::nullopt;
+    }
+  }
+
+  // The text of the next <<...>> mark and the output before it.
+  std::optional<std::pair<std::string, std::string>> next_mark() {
+    auto before = read_until("<<");
+    if (!before) return std::nullopt;
+    auto text = read_until(">>");
+    if (!text) return std::nullopt;
+    return std::make_pair(*text, *before);
+  }
+
+  // The child's wait status, draining its output meanwhile; -1 on time out.
+  int wait_exit() {
+    const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        reaped_ = true;
+        while (read_some(0)) {
+        }
+        return status;
+      }
+      read_some(20);
+    }
+    return -1;
+  }
+
+  const std::string& unread() const { return output_; }
+
+ private:
+  bool read_some(int timeout_ms) {
+    pollfd fd{master_, POLLIN, 0};
+    if (poll(&fd, 1, timeout_ms) <= 0) return false;
+    char buffer[4096];
+    const ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    output_.append(buffer, static_cast<size_t>(n));
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  bool reaped_ = false;
+  std::string output_;
+};
+
+KeyCode parse_key(const std::string& mark_text) {
+  if (mark_text.rfind("K:", 0) != 0) return 0;
+  return static_cast<KeyCode>(std::stoul(mark_text.substr(2), nullptr, 16));
+}
+
+TEST(TerminalBackend, KeysOfEveryTerminalDialect) {
+  const struct {
+    const char* bytes;
+    KeyCode key;
+  } keys[] = {
+      {"\033[A", key::kUp},
+      {"\033OA", key::kUp},
+      {"\033[B", key::kDown},
+      {"\033OB", key::kDown},
+      {"\033[C", key::kRight},
+      {"\033OC", key::kRight},
+      {"\033[D", key::kLeft},
+      {"\033OD", key::kLeft},
+      {"\033[H", key::kHome},
+      {"\033OH", key::kHome},
+      {"\033[1~", key::kHome},
+      {"\033[7~", key::kHome},
+      {"\033[F", key::kEnd},
+      {"\033OF", key::kEnd},
+      {"\033[4~", key::kEnd},
+      {"\033[8~", key::kEnd},
+      {"\033[2~", key::kInsert},
+      {"\033[3~", key::kDelete},
+      {"\033[5~", 0x4900},
+      {"\033[6~", 0x5100},
+      {"\033OP", key::kF1},
+      {"\033OQ", key::kF2},
+      {"\033OR", key::kF3},
+      {"\033OS", key::kF4},
+      {"\033[11~", key::kF1},
+      {"\033[12~", key::kF2},
+      {"\033[13~", key::kF3},
+      {"\033[14~", key::kF4},
+      {"\033[15~", key::kF5},
+      {"\033[[A", key::kF1},
+      {"\033[[B", key::kF2},
+      {"\033[[C", key::kF3},
+      {"\033[[D", key::kF4},
+      {"\033[[E", key::kF5},
+      {"\033[17~", key::kF6},
+      {"\033[18~", key::kF7},
+      {"\033[19~", key::kF8},
+      {"\033[20~", key::kF9},
+      {"\r", key::kEnter},
+      {"\n", key::kEnter},
+      {"\x7f", key::kBackspace},
+      {"\b", key::kBackspace},
+      {"\t", key::kTab},
+      {"\033", key::kEsc},
+      {"a", 'a'},
+      {"Y", 'Y'},
+      {" ", ' '},
+      {"~", '~'},
+      {"\x05", 0x05},
+      {"\xc3\xa9", 0x82},
+      {"\xe2\x95\x90", 0xCD},
+      {"\xc2\xa0", 0xFF},
+      {"\033[1;2A", kUnknownKey},
+      {"\033[24~", kUnknownKey},
+      {"\033[Z", kUnknownKey},
+      {"\033[1;5D", kUnknownKey},
+      {"\033O2P", kUnknownKey},
+      // Characters without a code, and arrows typed as text, are dropped.
+      {"\xe2\x82\xac"
+       "b",
+       'b'},
+      {"\xe2\x86\x90"
+       "c",
+       'c'},
+  };
+  int terminals = 0;
+  for (const char* term : {"xterm-256color", "tmux-256color", "rxvt-unicode", "linux"}) {
+    if (!terminfo_exists(term)) continue;
+    ++terminals;
+    SCOPED_TRACE(term);
+    PtyChild child(term, 80, 25, [] {
+      auto terminal = open_or_report();
+      const Grid grid = blank_grid();
+      terminal->present(ConsoleView{grid, 0, 0, false, false});
+      mark("READY");
+      echo_keys(*terminal);
+      terminal->restore();
+      mark("DONE");
+    });
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.read_until("<<READY>>")) << child.unread();
+    for (const auto& k : keys) {
+      child.send(k.bytes);
+      const auto reply = child.next_mark();
+      ASSERT_TRUE(reply) << "no key for " << testing::PrintToString(std::string(k.bytes));
+      EXPECT_EQ(parse_key(reply->first), k.key)
+          << testing::PrintToString(std::string(k.bytes)) << " gave " << reply->first;
+    }
+    child.send("q");
+    ASSERT_TRUE(child.read_until("<<K:0071>>"));
+    ASSERT_TRUE(child.read_until("<<DONE>>"));
+    EXPECT_EQ(child.wait_exit(), 0);
+  }
+  EXPECT_GT(terminals, 0) << "no terminfo entry of the tested terminals is installed";
+}
+
+TEST(TerminalBackend, GlyphsAndColoursReachTheTerminal) {
+  PtyChild child("xterm-256color", 80, 25, [] {
+    auto terminal = open_or_report();
+    Grid grid = blank_grid();
+    put(grid, 1, 1, "\xC9\xCD\xBB\x18\x82", 0x07);
+    put(grid, 2, 1, "PAINTED", 0x1F);
+    terminal->present(ConsoleView{grid, 0, 0, false, false});
+    mark("READY");
+  });
+  ASSERT_TRUE(child.started());
+  const auto shown = child.read_until("<<READY>>");
+  ASSERT_TRUE(shown) << child.unread();
+  EXPECT_NE(shown->find("╔═╗↑é"), std::string::npos);
+  EXPECT_NE(shown->find("PAINTED"), std::string::npos);
+  // White on blue: bright white is colour 15, PC blue is curses blue (4).
+  EXPECT_NE(shown->find("\033[97m"), std::string::npos);
+  EXPECT_NE(shown->find("\033[44m"), std::string::npos);
+}
+
+TEST(TerminalBackend, InvisibleCellsNeverReachTheTerminal) {
+  PtyChild child("xterm-256color", 80, 25, [] {
+    auto terminal = open_or_report();
+    Grid grid = blank_grid();
+    put(grid, 2, 5, "SHOWN", 0x07);
+    put(grid, 3, 5, "SECRET", 0x00);
+    put(grid, 4, 5, "HUSHED", 0x77);
+    put(grid, 5, 5, "QUIET", 0x11);
+    terminal->present(ConsoleView{grid, 3, 11, true, false});
+    mark("COLOUR");
+    terminal->present(ConsoleView{grid, 3, 11, true, true});
+    mark("MONO");
+  });
+  ASSERT_TRUE(child.started());
+  for (const char* mode : {"<<COLOUR>>", "<<MONO>>"}) {
+    SCOPED_TRACE(mode);
+    const auto shown = child.read_until(mode);
+    ASSERT_TRUE(shown) << child.unread();
+    EXPECT_NE(shown->find("SHOWN"), std::string::npos);
+    for (const char* hidden : {"SECRET", "SEC", "HUSH", "QUIET", "ET"}) {
+      EXPECT_EQ(shown->find(hidden), std::string::npos) << hidden;
+    }
+  }
+}
+
+TEST(TerminalBackend, DrawsOnlyChangedCells) {
+  PtyChild child("xterm-256color", 80, 25, [] {
+    auto terminal = open_or_report();
+    Grid grid = blank_grid();
+    for (int row = 0; row < kScreenRows; ++row) put(grid, row, 0, "FRAME ROW", 0x1E);
+    const auto present_and_count = [&](const char* name) {
+      terminal->present(ConsoleView{grid, 0, 0, false, false});
+      mark(std::string(name) + ":" + std::to_string(terminal->cells_drawn()));
+    };
+    present_and_count("FIRST");
+    present_and_count("SAME");
+    grid[7 * kScreenColumns + 40] = 0x1E5A;  // Z
+    present_and_count("ONE");
+  });
+  ASSERT_TRUE(child.started());
+  const auto first = child.next_mark();
+  const auto same = child.next_mark();
+  const auto one = child.next_mark();
+  ASSERT_TRUE(first && same && one) << child.unread();
+  EXPECT_EQ(first->first, "FIRST:2000");
+  EXPECT_EQ(same->first, "SAME:2000");
+  EXPECT_EQ(same->second, "") << "an unchanged grid writes nothing";
+  EXPECT_EQ(one->first, "ONE:2001");
+  EXPECT_NE(one->second.find('Z'), std::string::npos);
+  EXPECT_LT(one->second.size(), 64u) << testing::PrintToString(one->second);
+}
+
+TEST(TerminalBackend, TooSmallTerminalShowsAMessageUntilEnlarged) {
+  PtyChild child("xterm-256color", 100, 30, [] {
+    auto terminal = open_or_report();
+    Grid grid = blank_grid();
+    put(grid, 0, 3, "HELLO", 0x07);
+    put(grid, 24, 3, "BOTTOM", 0x07);
+    terminal->present(ConsoleView{grid, 0, 0, false, false});
+    mark("READY");
+    echo_keys(*terminal);
+  });
+  ASSERT_TRUE(child.started());
+  const auto first = child.read_until("<<READY>>");
+  ASSERT_TRUE(first) << child.unread();
+  EXPECT_NE(first->find("BOTTOM"), std::string::npos);
+
+  child.resize(60, 20);
+  ASSERT_TRUE(child.read_until("80x24")) << child.unread();
+  ASSERT_TRUE(child.read_until("60x20")) << child.unread();
+  ASSERT_TRUE(child.read_until("enlarge")) << child.unread();
+
+  // Just large enough: everything but the last grid row.
+  child.resize(80, 24);
+  const auto repainted = child.read_until("HELLO");
+  ASSERT_TRUE(repainted) << child.unread();
+  child.send("b");
+  const auto reply = child.next_mark();
+  ASSERT_TRUE(reply) << child.unread();
+  EXPECT_EQ(reply->first, "K:0062");
+  EXPECT_EQ((*repainted + reply->second).find("BOTTOM"), std::string::npos);
+  child.send("q");
+  EXPECT_EQ(child.wait_exit(), 0);
+}
+
+TEST(TerminalBackend, FatalSignalsRestoreTheTerminalAndEndTheProgram) {
+  const struct {
+    const char* name;
+    const char* typed;  // through the terminal, or else sent with kill
+    int signal_number;
+  } cases[] = {
+      {"Ctrl-C", "\x03", SIGINT},
+      {"Ctrl-\\", "\x1c", SIGQUIT},
+      {"SIGTERM", nullptr, SIGTERM},
+      {"SIGHUP", nullptr, SIGHUP},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pid_t pid = 0;
+    PtyChild child("xterm-256color", 80, 25, [] {
+      auto terminal = open_or_report();
+      const Grid grid = blank_grid();
+      terminal->present(ConsoleView{grid, 0, 0, false, false});
+      mark("READY:" + std::to_string(getpid()));
+      echo_keys(*terminal);
+    });
+    ASSERT_TRUE(child.started());
+    const auto ready = child.next_mark();
+    ASSERT_TRUE(ready) << child.unread();
+    ASSERT_EQ(ready->first.rfind("READY:", 0), 0u) << ready->first;
+    pid = static_cast<pid_t>(std::stol(ready->first.substr(6)));
+    if (c.typed != nullptr) {
+      child.send(c.typed);
+    } else {
+      kill(pid, c.signal_number);
+    }
+    const int status = child.wait_exit();
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), c.signal_number);
+    // The alternate screen is left and the cursor shown again.
+    EXPECT_NE(child.unread().find("\033[?1049l"), std::string::npos)
+        << testing::PrintToString(child.unread());
+    EXPECT_NE(child.unread().find("\033[?25h"), std::string::npos);
+    EXPECT_EQ(child.unread().find("<<K:"), std::string::npos);
+  }
+}
+
+TEST(TerminalBackend, NormalEndRestoresTheTerminal) {
+  PtyChild child("xterm-256color", 80, 25, [] {
+    auto terminal = open_or_report();
+    const Grid grid = blank_grid();
+    terminal->present(ConsoleView{grid, 0, 0, true, false});
+    mark("READY");
+    terminal->restore();
+    mark("RESTORED");
+  });
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.read_until("<<READY>>")) << child.unread();
+  const auto ending = child.read_until("<<RESTORED>>");
+  ASSERT_TRUE(ending) << child.unread();
+  EXPECT_NE(ending->find("\033[?1049l"), std::string::npos) << testing::PrintToString(*ending);
+  EXPECT_EQ(child.wait_exit(), 0);
+}
+
+TEST(TerminalBackend, UnknownTerminalTypeIsRefusedWithAMessage) {
+  PtyChild child("no-such-terminal-type", 80, 25, [] {
+    std::string error;
+    auto terminal = TerminalBackend::open(error);
+    mark((terminal ? "OPENED:" : "REFUSED:") + error);
+  });
+  ASSERT_TRUE(child.started());
+  const auto reply = child.next_mark();
+  ASSERT_TRUE(reply) << child.unread();
+  EXPECT_EQ(reply->first.rfind("REFUSED:", 0), 0u) << reply->first;
+  EXPECT_NE(reply->first.find("no-such-terminal-type"), std::string::npos) << reply->first;
+  EXPECT_EQ(child.wait_exit(), 0);
+}
+
+TEST(TerminalBackend, NoTerminalIsRefusedWithAMessage) {
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(report[0]);
+    const int null_fd = ::open("/dev/null", O_RDWR);
+    dup2(null_fd, STDIN_FILENO);
+    dup2(null_fd, STDOUT_FILENO);
+    std::string error;
+    auto terminal = TerminalBackend::open(error);
+    const std::string text = (terminal ? "OPENED:" : "REFUSED:") + error;
+    _exit(write(report[1], text.data(), text.size()) < 0 ? 4 : 0);
+  }
+  close(report[1]);
+  std::string text;
+  char buffer[256];
+  ssize_t n;
+  while ((n = read(report[0], buffer, sizeof buffer)) > 0) text.append(buffer, n);
+  close(report[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(text.rfind("REFUSED:", 0), 0u) << text;
+  EXPECT_NE(text.find("terminal"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace vx
