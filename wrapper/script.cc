@@ -203,7 +203,7 @@ void ScriptInterpreter::select_drive(char drive) {
   if (system_.change_directory(path)) {
     current_drive_ = drive;
   } else {
-    std::string message = "Invalid drive specification: ";
+    std::string message = "Invalid drive: ";
     message += static_cast<char>(std::toupper(static_cast<unsigned char>(drive)));
     system_.print(message + ": (" + path + ")\n");
   }
