@@ -94,6 +94,24 @@ TEST_F(ListEditing, BuildAFirstMenuAndEntryFromNothing) {
   EXPECT_TRUE(invariants_hold(s));
 }
 
+TEST_F(ListEditing, InsertAsksForThePasswordOnceAndARefusalChangesNothing) {
+  MenuStore store = default_store(kColourDefaults);
+  set_text(store.config_password, "pw");
+  save_data(store);
+  keys({'i'});
+  text("no");
+  keys({key::kEnter, 'i'});  // refused: nothing inserted; asks again
+  text("pw");
+  keys({key::kEnter});
+  text("Menu");  // the Edit that Insert goes on into asks nothing
+  keys({key::kEnter, key::kInsert});
+  text("First");
+  keys({key::kEnter, key::kEsc});
+  run();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(menu_names(saved_store()), (std::vector<std::string>{"First", "Menu"}));
+}
+
 TEST_F(ListEditing, InsertInTheMiddleMovesRowsWithTheirMenus) {
   MenuStore store = default_store(kColourDefaults);
   add_menu(store, "A", {"a0"});

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <random>
 
 #include "menu_fixture.h"
 
@@ -205,6 +206,28 @@ TEST(DecodeStore, CountsAbove16AreClampedAndSurplusRecordsSkipped) {
   EXPECT_STREQ(store.items[0][15].name, "big15");
   EXPECT_STREQ(store.menus[15].name, "m15");
   EXPECT_STREQ(store.items[1][0].name, "next0");
+}
+
+// No file may crash the reader or leave the store unsafe for the rest of the
+// program: counts within 16, every text terminated, no negative delay.
+TEST(DecodeStore, RandomFilesLeaveASafeStore) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 2000; ++round) {
+    Bytes file(random() % 40000);
+    for (unsigned char& b : file) b = static_cast<unsigned char>(random());
+    if (file.size() > 318 && round % 2 == 0) file[318] = static_cast<unsigned char>(random() % 20);
+    MenuStore store = colour_store();
+    decode_store(store, collapse_newlines(file));
+    ASSERT_LE(store.menu_count, 16);
+    ASSERT_GE(store.saver_seconds, 0);
+    ASSERT_EQ(store.title[63], '\0');
+    ASSERT_EQ(store.config_password[15], '\0');
+    for (int m = 0; m < kMaxMenus; ++m) {
+      ASSERT_LE(store.menus[m].item_count, 16);
+      ASSERT_EQ(store.menus[m].name[29], '\0');
+      for (int k = 0; k < kMaxItems; ++k) ASSERT_EQ(store.items[m][k].execute[31], '\0');
+    }
+  }
 }
 
 class DataFileTest : public test::TempDirTest {};
