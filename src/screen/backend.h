@@ -16,6 +16,11 @@ constexpr int kScreenRows = 25;
 constexpr int kScreenColumns = 80;
 using Grid = std::array<CellWord, kScreenRows * kScreenColumns>;
 
+// The attribute byte of a cell or colour word.
+inline std::uint8_t attribute_of(CellWord word) {
+  return static_cast<std::uint8_t>(word >> 8);
+}
+
 // What a backend needs in order to show the console: the cells, the cursor
 // (0-based cell coordinates) and how cells are to be read.
 struct ConsoleView {

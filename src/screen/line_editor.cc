@@ -11,7 +11,7 @@ namespace {
 
 KeyCode edit(Console& console, const MenuStore& store, char* buffer, int size, bool secret) {
   console.set_cursor_shape(CursorShape::normal);
-  console.set_text_attribute(static_cast<std::uint8_t>(store.text_colour >> 8));
+  console.set_text_attribute(attribute_of(store.text_colour));
   int n = static_cast<int>(std::strlen(buffer));
   for (int i = 0; i < n; ++i) console.put_char(secret ? '*' : static_cast<std::uint8_t>(buffer[i]));
   for (;;) {

@@ -13,10 +13,6 @@ void fill(Console& console, int top, int bottom, int left, int right, CellWord w
   }
 }
 
-std::uint8_t high_byte(CellWord word) {
-  return static_cast<std::uint8_t>(word >> 8);
-}
-
 }  // namespace
 
 void fill_screen(Console& console, const MenuStore& store) {
@@ -58,10 +54,10 @@ void draw_lists(Console& console, const MenuStore& store, std::int8_t menu, std:
   // entry column then shows the first menu's entries rather than stray memory.
   const ProgramEntry* row = store.items[menu >= 0 && menu < kMaxMenus ? menu : 0];
   for (int r = 0; r < kMaxMenus; ++r) {
-    console.set_text_attribute(high_byte(bar(r, menu)));
+    console.set_text_attribute(attribute_of(bar(r, menu)));
     console.move_cursor(6, r + 3);
     console.put_text(store.menus[r].name);
-    console.set_text_attribute(high_byte(bar(r, entry)));
+    console.set_text_attribute(attribute_of(bar(r, entry)));
     console.move_cursor(45, r + 3);
     console.put_text(row[r].name);
   }
@@ -69,7 +65,7 @@ void draw_lists(Console& console, const MenuStore& store, std::int8_t menu, std:
 
 void show_status(Console& console, const MenuStore& store) {
   clear_status_area(console, store);
-  console.set_text_attribute(high_byte(store.text_colour));
+  console.set_text_attribute(attribute_of(store.text_colour));
   console.move_cursor(static_cast<int>((81 - std::strlen(store.title)) / 2), 21);
   console.put_text(store.title);
   console.move_cursor(6, 23);

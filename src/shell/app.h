@@ -22,8 +22,4 @@ struct Selection {
   std::int8_t item_index = -1;
 };
 
-inline std::uint8_t attribute_of(CellWord word) {
-  return static_cast<std::uint8_t>(word >> 8);
-}
-
 }  // namespace vx

@@ -28,7 +28,7 @@ void show_clock(Console& console, const MenuStore& store, std::int64_t time) {
   std::time_t t = static_cast<std::time_t>(time);
   std::tm local{};
   localtime_r(&t, &local);
-  console.set_text_attribute(static_cast<std::uint8_t>(store.text_colour >> 8));
+  console.set_text_attribute(attribute_of(store.text_colour));
   console.move_cursor(10, 22);
   console.put_text(greeting(local.tm_hour));
 
