@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <vector>
 
 #include "screen/line_editor.h"
@@ -23,7 +24,11 @@ std::string dos_directory(const std::string& posix_path) {
 
 MenuLocation current_location() {
   std::vector<char> buffer(4096);
-  while (::getcwd(buffer.data(), buffer.size()) == nullptr && buffer.size() < (1u << 20)) {
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr) break;
+    // A folder that has gone away leaves the root; the wrapper goes back to
+    // the menu folder by itself.
+    if (errno != ERANGE) return MenuLocation{'c', ""};
     buffer.resize(buffer.size() * 2);
   }
   return MenuLocation{'c', dos_directory(buffer.data())};

@@ -3,7 +3,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "store/replace_file.h"
@@ -176,7 +175,13 @@ Bytes collapse_newlines(const Bytes& file) {
 bool load_store(MenuStore& store, const char* file_name) {
   std::ifstream in(file_name, std::ios::binary);
   if (!in) return false;
-  Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The longest stream any counts can ask for, every byte of it expanded:
+  // whatever lies beyond is never read, so a huge file costs no memory.
+  constexpr std::size_t kLongestStream =
+      kFixedStreamSize + 255 * sizeof(MenuEntry) + kMaxMenus * 255 * sizeof(ProgramEntry);
+  Bytes file(2 * kLongestStream);
+  in.read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  file.resize(static_cast<std::size_t>(in.gcount()));
   decode_store(store, collapse_newlines(file));
   return true;
 }
