@@ -38,34 +38,29 @@ std::string trim(const std::string& text) {
   return text.substr(begin, end - begin);
 }
 
-std::vector<std::string> words(const std::string& text) {
-  std::vector<std::string> result;
-  std::string word;
+// The non-empty pieces of text between the characters that split it.
+template <typename IsSplit>
+std::vector<std::string> split(const std::string& text, IsSplit is_split) {
+  std::vector<std::string> pieces;
+  std::string piece;
   for (char c : text) {
-    if (is_blank(c)) {
-      if (!word.empty()) result.push_back(word);
-      word.clear();
+    if (is_split(c)) {
+      if (!piece.empty()) pieces.push_back(piece);
+      piece.clear();
     } else {
-      word += c;
+      piece += c;
     }
   }
-  if (!word.empty()) result.push_back(word);
-  return result;
+  if (!piece.empty()) pieces.push_back(piece);
+  return pieces;
+}
+
+std::vector<std::string> words(const std::string& text) {
+  return split(text, is_blank);
 }
 
 std::vector<std::string> path_parts(const std::string& path) {
-  std::vector<std::string> parts;
-  std::string part;
-  for (char c : path) {
-    if (is_separator(c)) {
-      if (!part.empty()) parts.push_back(part);
-      part.clear();
-    } else {
-      part += c;
-    }
-  }
-  if (!part.empty()) parts.push_back(part);
-  return parts;
+  return split(path, is_separator);
 }
 
 }  // namespace
