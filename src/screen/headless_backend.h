@@ -29,7 +29,6 @@ class HeadlessBackend : public Backend {
   int presents() const { return presents_; }
   bool script_done() const { return script_.empty(); }
   std::size_t pending() const { return script_.size(); }
-  void set_time(std::int64_t time) { time_ = time; }
 
   void present(const ConsoleView& view) override;
   bool key_waiting() override;
