@@ -9,8 +9,8 @@
 #include "screen/headless_backend.h"
 #include "screen/painter.h"
 #include "shell/clock.h"
-#include "store/records.h"
 #include "store/store.h"
+#include "types/records.h"
 
 namespace {
 

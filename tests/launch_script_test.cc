@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "menu_fixture.h"
-#include "screen/keys.h"
+#include "types/keys.h"
 
 namespace vx {
 namespace {
@@ -86,7 +86,7 @@ TEST_F(WriteLaunchScriptTest, WritesBatchBatPrivatelyAfterAskingForArguments) {
   ProgramEntry e = entry("Lister", "c", "tmp", "ls", "n", "n", "y");
   screen.backend.push_text("-l x");
   screen.backend.push_key(key::kUp);  // any ending key takes the text
-  EXPECT_EQ(write_launch_script(screen.app, e, 0, 0), 1);
+  EXPECT_EQ(write_launch_script(screen.console, screen.app.store, e, 0, 0), 1);
   EXPECT_EQ(screen.row(23).substr(9, 15), "Arguments: -l x");
   Bytes script = read_bytes("batch.bat");
   EXPECT_EQ(text(script),
@@ -101,7 +101,8 @@ TEST_F(WriteLaunchScriptTest, ReadOnlyScriptIsReportedAndLeftAlone) {
   write_bytes("batch.bat", {'o', 'l', 'd'});
   ::chmod("batch.bat", 0444);
   screen.backend.push_key('k');
-  EXPECT_EQ(write_launch_script(screen.app, screen.app.store.exit_entry, 0, -1), 0);
+  EXPECT_EQ(
+      write_launch_script(screen.console, screen.app.store, screen.app.store.exit_entry, 0, -1), 0);
   EXPECT_EQ(screen.row(21).substr(19, 35), "Error in creating file \"batch.bat\"!");
   EXPECT_TRUE(screen.backend.script_done());
   EXPECT_EQ(read_bytes("batch.bat"), (Bytes{'o', 'l', 'd'}));

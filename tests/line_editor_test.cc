@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "menu_fixture.h"
-#include "screen/keys.h"
+#include "types/keys.h"
 
 namespace vx {
 namespace {
@@ -41,7 +41,8 @@ TEST(LineEditor, KeyTable) {
     set_text(buffer, c.start);
     for (KeyCode k : c.keys) s.backend.push_key(k);
     s.console.move_cursor(5, 21);
-    EXPECT_EQ(edit_line(s.console, s.app.store, buffer, c.size), c.ended_by);
+    EXPECT_EQ(edit_line(s.console, attribute_of(s.app.store.text_colour), buffer, c.size),
+              c.ended_by);
     EXPECT_STREQ(buffer, c.result);
     EXPECT_EQ(s.backend.bells(), c.bells);
     EXPECT_EQ(s.row(21).substr(4, std::strlen(c.result) + 1), std::string(c.result) + " ");
@@ -56,7 +57,7 @@ TEST(LineEditor, BackspaceClearsBytesAndTheScreen) {
   s.backend.push_key(key::kBackspace);
   s.backend.push_key(key::kEnter);
   s.console.move_cursor(1, 21);
-  edit_line(s.console, s.app.store, buffer, 8);
+  edit_line(s.console, attribute_of(s.app.store.text_colour), buffer, 8);
   EXPECT_EQ(std::string(buffer, 8), std::string("a\0\0\0\0\0\0\0", 8));
   EXPECT_EQ(s.row(21).substr(0, 3), "a  ");
   EXPECT_EQ(s.console.cursor_x(), 2);
@@ -68,7 +69,7 @@ TEST(LineEditor, SecretShowsStarsButStoresTheText) {
   s.backend.push_text("cd");
   s.backend.push_key(key::kEnter);
   s.console.move_cursor(1, 21);
-  edit_secret(s.console, s.app.store, buffer, 16);
+  edit_secret(s.console, attribute_of(s.app.store.text_colour), buffer, 16);
   EXPECT_STREQ(buffer, "abcd");
   EXPECT_EQ(s.row(21).substr(0, 5), "**** ");
 }

@@ -255,7 +255,7 @@ TEST(ListEditingCommands, EntryFormFieldsAndCycling) {
   s.backend.push_key(key::kLeft);
   s.backend.push_key(key::kLeft);  // back to Arguments
   s.backend.push_key(key::kEnter);
-  edit_program_entry(s.app, entry);
+  edit_program_entry(s.console, s.app.store, entry);
   EXPECT_STREQ(entry.name, "Name");
   EXPECT_STREQ(entry.drive, "c");
   EXPECT_EQ(std::string(entry.directory), std::string(30, 'd'));

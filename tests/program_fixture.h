@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "menu_fixture.h"
-#include "screen/keys.h"
 #include "shell/startup.h"
+#include "types/keys.h"
 
 namespace vx::test {
 

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "menu_fixture.h"
+#include "shell/startup.h"
 
 namespace vx {
 namespace {
@@ -208,6 +209,11 @@ TEST(DecodeStore, CountsAbove16AreClampedAndSurplusRecordsSkipped) {
   EXPECT_STREQ(store.items[1][0].name, "next0");
 }
 
+template <std::size_t N>
+bool terminated(const char (&field)[N]) {
+  return std::memchr(field, '\0', N) != nullptr;
+}
+
 // No file may crash the reader or leave the store unsafe for the rest of the
 // program: counts within 16, every text terminated, no negative delay.
 TEST(DecodeStore, RandomFilesLeaveASafeStore) {
@@ -220,12 +226,12 @@ TEST(DecodeStore, RandomFilesLeaveASafeStore) {
     decode_store(store, collapse_newlines(file));
     ASSERT_LE(store.menu_count, 16);
     ASSERT_GE(store.saver_seconds, 0);
-    ASSERT_EQ(store.title[63], '\0');
-    ASSERT_EQ(store.config_password[15], '\0');
+    ASSERT_TRUE(terminated(store.title));
+    ASSERT_TRUE(terminated(store.config_password));
     for (int m = 0; m < kMaxMenus; ++m) {
       ASSERT_LE(store.menus[m].item_count, 16);
-      ASSERT_EQ(store.menus[m].name[29], '\0');
-      for (int k = 0; k < kMaxItems; ++k) ASSERT_EQ(store.items[m][k].execute[31], '\0');
+      ASSERT_TRUE(terminated(store.menus[m].name));
+      for (int k = 0; k < kMaxItems; ++k) ASSERT_TRUE(terminated(store.items[m][k].execute));
     }
   }
 }
@@ -237,7 +243,7 @@ TEST_F(DataFileTest, SaveWritesExpandedBytesWithPrivateModeAndLoadReadsThemBack)
   MenuStore store = colour_store();
   std::vector<std::string> ten(10, "e");
   add_menu(store, "Ten", ten);
-  ASSERT_TRUE(save_store(screen.console, store, kDataFileName));
+  ASSERT_TRUE(save_store(store, kDataFileName).ok());
   Bytes file = read_bytes(kDataFileName);
   EXPECT_EQ(file, expand_newlines(encode_store(store)));
   EXPECT_EQ(file.size(), 319u + 32 + 10 * 104 + 1);
@@ -261,7 +267,7 @@ TEST_F(DataFileTest, AnExistingFileKeepsItsMode) {
   test::Screen screen;
   write_bytes(kDataFileName, {1, 2, 3});
   ::chmod(kDataFileName, 0640);
-  ASSERT_TRUE(save_store(screen.console, colour_store(), kDataFileName));
+  ASSERT_TRUE(save_store(colour_store(), kDataFileName).ok());
   struct stat st {};
   ::stat(kDataFileName, &st);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -276,7 +282,7 @@ TEST_F(DataFileTest, ReadOnlyFileIsNotReplaced) {
   ::chmod(kDataFileName, 0444);
   screen.console.move_cursor(1, 1);
   screen.backend.push_key('x');
-  EXPECT_FALSE(save_store(screen.console, colour_store(), kDataFileName));
+  EXPECT_FALSE(save_data_file(screen.console, colour_store(), kDataFileName));
   EXPECT_EQ(screen.row(1).substr(0, 38), "Error in creating file \"velmarix.dat\"!");
   EXPECT_TRUE(screen.backend.script_done());
   EXPECT_EQ(read_bytes(kDataFileName), old);

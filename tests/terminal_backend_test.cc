@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/keys.h"
+#include "types/keys.h"
 
 namespace vx {
 namespace {

@@ -56,15 +56,6 @@ std::string absolute_path(const std::string& path, const std::string& base) {
   return base + (base.back() == '/' ? "" : "/") + path;
 }
 
-std::string working_directory() {
-  std::vector<char> buffer(4096);
-  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE || buffer.size() >= (1u << 20)) return std::string();
-    buffer.resize(buffer.size() * 2);
-  }
-  return buffer.data();
-}
-
 bool make_folders(const std::string& path) {
   struct stat info;
   if (::stat(path.c_str(), &info) == 0) {

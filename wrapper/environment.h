@@ -22,8 +22,6 @@ std::string menu_folder(const Getenv& getenv);
 
 // `path` made absolute against `base` (a relative path only).
 std::string absolute_path(const std::string& path, const std::string& base);
-// The working directory, or "" when it cannot be read.
-std::string working_directory();
 // Creates the folder and every missing parent (mode 0700 for new ones).
 // False with errno set when it cannot.
 bool make_folders(const std::string& path);

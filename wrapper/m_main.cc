@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/launch_protocol.h"
 #include "wrapper/environment.h"
 #include "wrapper/script.h"
 #include "wrapper/terminal_system.h"
@@ -76,7 +77,8 @@ int main(int argc, char** argv) {
   std::string menu_program = vx::executable_in(vx::executable_folder(), "velmarix");
   if (menu_program.empty()) menu_program = "velmarix";
   const bool mono_display = vx::monochrome_display(mono, environment, vx::terminal_colours);
-  const std::string marker(1, static_cast<char>(mono_display ? 0xFD : 0xFE));
+  const std::string marker(1,
+                           static_cast<char>(mono_display ? vx::kMonoMarker : vx::kColourMarker));
 
   // Relative drive roots are taken from where m was started, not from
   // wherever a script has gone since.
@@ -87,7 +89,7 @@ int main(int argc, char** argv) {
 
   vx::ignore_interrupts();
   vx::TerminalSystem system;
-  const std::string script_path = folder + "/" + "batch.bat";
+  const std::string script_path = folder + "/" + vx::kLaunchScriptName;
   for (;;) {
     if (::chdir(folder.c_str()) != 0) {
       std::fprintf(stderr, "m: cannot enter the menu folder %s: %s\n", folder.c_str(),
@@ -113,6 +115,13 @@ int main(int argc, char** argv) {
     if (!read_file(script_path, script)) {
       std::fprintf(stderr, "m: the menu wrote no launch script %s\n", script_path.c_str());
       return 1;
+    }
+    // Only a script of the form the menu writes is carried out, so that no
+    // line but the entry's command can reach the shell.
+    if (int line = vx::first_misfit_line(vx::split_script(script)); line != 0) {
+      std::fprintf(stderr, "m: %s is not a launch script of the menu (line %d); it was not run.\n",
+                   script_path.c_str(), line);
+      continue;
     }
     vx::ScriptInterpreter interpreter(system, roots, folder);
     vx::ScriptOutcome outcome = interpreter.run(vx::parse_script(script));

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "launch/launch_script.h"
+#include "protocol/launch_protocol.h"
 #include "wrapper/environment.h"
 
 namespace vx {

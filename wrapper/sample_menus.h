@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "store/records.h"
+#include "types/records.h"
 
 namespace vx {
 

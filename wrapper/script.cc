@@ -65,20 +65,6 @@ std::vector<std::string> path_parts(const std::string& path) {
 
 }  // namespace
 
-std::vector<std::string> split_script(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = bytes.size();
-    std::string line = bytes.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
 ScriptLine parse_line(const std::string& raw, bool is_command_line) {
   ScriptLine out;
   if (is_command_line) {
@@ -175,8 +161,8 @@ ScriptInterpreter::ScriptInterpreter(System& system, DriveRoots roots,
 
 // The root without trailing slashes, so "/" becomes "".
 std::string ScriptInterpreter::root_of(char drive) const {
-  std::string root = roots_ ? roots_(drive) : std::string("/");
-  if (root.empty()) root = "/";
+  // An empty root is the host's root, like "/".
+  std::string root = roots_ ? roots_(drive) : std::string();
   while (!root.empty() && root.back() == '/') root.pop_back();
   return root;
 }

@@ -15,14 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "protocol/launch_protocol.h"
+
 namespace vx {
-
-// The 1-based line of the script that holds the entry's command line.
-constexpr int kCommandLineNumber = 6;
-
-// The script's lines: separated by CR LF (a bare LF is taken too); the last
-// may lack its line break. A line break at the very end adds no empty line.
-std::vector<std::string> split_script(const std::string& bytes);
 
 enum class LineKind {
   nothing,       // empty, "@echo off", "echo on" and the like

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "store/replace_file.h"
+#include "protocol/launch_protocol.h"
 #include "store/store.h"
 #include "wrapper/environment.h"
 #include "wrapper/sample_menus.h"
@@ -91,10 +91,10 @@ int main(int argc, char** argv) {
     if (vx::monochrome_display(mono, environment, vx::terminal_colours)) {
       vx::set_colours(store, vx::kMonoDefaults);
     }
-    vx::Bytes bytes = vx::expand_newlines(vx::encode_store(store));
-    if (vx::replace_file(data_path, bytes, 0600) != vx::WriteResult::written) {
+    const vx::WriteOutcome written = vx::save_store(store, data_path.c_str());
+    if (!written.ok()) {
       std::fprintf(stderr, "vxsetup: cannot write %s: %s\n", data_path.c_str(),
-                   std::strerror(errno));
+                   std::strerror(written.error));
       return 1;
     }
     std::printf("Made %s%s.\n", data_path.c_str(),

@@ -1,8 +1,8 @@
 // Colour configuration.
 #include "config/colour_config.h"
 
-#include "screen/keys.h"
 #include "screen/painter.h"
+#include "types/keys.h"
 
 namespace vx {
 
@@ -52,22 +52,20 @@ bool apply_colour_key(MenuStore& store, bool mono, KeyCode key) {
   return true;
 }
 
-void show_colour_help(App& app) {
-  clear_status_area(app.console, app.store);
-  app.console.set_text_attribute(attribute_of(app.store.text_colour));
-  app.console.move_cursor(8, 22);
-  app.console.put_text("Use F1-F8 to configure colors, F9 for defaults, ESC when done.");
+void show_colour_help(Console& console, const MenuStore& store) {
+  show_prompt(console, store, 8, 22,
+              "Use F1-F8 to configure colors, F9 for defaults, ESC when done.");
 }
 
-void configure_colours(App& app) {
+void configure_colours(Console& console, MenuStore& store, bool mono) {
   for (;;) {
-    fill_screen(app.console, app.store);
-    draw_frame(app.console, app.store);
-    show_colour_help(app);
-    draw_lists(app.console, app.store, 0, 0);
-    KeyCode k = app.console.read_key();
+    fill_screen(console, store);
+    draw_frame(console, store);
+    show_colour_help(console, store);
+    draw_lists(console, store, 0, 0);
+    KeyCode k = console.read_key();
     if (k == key::kEsc) return;
-    if (!apply_colour_key(app.store, app.mono, k)) app.console.put_char(7);
+    if (!apply_colour_key(store, mono, k)) console.put_char(kBell);
   }
 }
 

@@ -3,7 +3,8 @@
 // redrawn after every key, is the preview.
 #pragma once
 
-#include "shell/app.h"
+#include "screen/console.h"
+#include "types/records.h"
 
 namespace vx {
 
@@ -17,7 +18,8 @@ CellWord mono_step(CellWord w);
 // Applies one key of the colour screen. False for a key it does not hold.
 bool apply_colour_key(MenuStore& store, bool mono, KeyCode key);
 
-void show_colour_help(App& app);
-void configure_colours(App& app);
+void show_colour_help(Console& console, const MenuStore& store);
+// The colour screen, until Esc; mono selects the monochrome rules.
+void configure_colours(Console& console, MenuStore& store, bool mono);
 
 }  // namespace vx

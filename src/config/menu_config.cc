@@ -24,59 +24,54 @@ std::int16_t parse_seconds(const char* text) {
 
 namespace {
 
-void prompt(App& app, int y, const char* text) {
-  app.console.set_text_attribute(attribute_of(app.store.text_colour));
-  app.console.move_cursor(10, y);
-  app.console.put_text(text);
-}
-
 template <std::size_t N>
-void edit_field(App& app, int y, const char* label, char (&field)[N]) {
-  prompt(app, y, label);
-  edit_line(app.console, app.store, field, N);
+void edit_field(Console& console, const MenuStore& store, int y, const char* label,
+                char (&field)[N]) {
+  write_status(console, store, 10, y, label);
+  edit_line(console, attribute_of(store.text_colour), field, N);
 }
 
 // Passwords show as stars: a secret is never shown in the clear.
 template <std::size_t N>
-void edit_password(App& app, int y, const char* label, char (&field)[N]) {
-  prompt(app, y, label);
-  edit_secret(app.console, app.store, field, N);
+void edit_password(Console& console, const MenuStore& store, int y, const char* label,
+                   char (&field)[N]) {
+  write_status(console, store, 10, y, label);
+  edit_secret(console, attribute_of(store.text_colour), field, N);
 }
 
 }  // namespace
 
-void configure_menu(App& app) {
-  MenuStore& store = app.store;
-  Console& con = app.console;
-
+void configure_menu(Console& con, MenuStore& store, bool& config_unlocked) {
   clear_status_area(con, store);
-  edit_field(app, 21, "Main Title: ", store.title);
-  edit_field(app, 22, "Use 24-hour military time? ", store.military_time);
-  edit_field(app, 23, "Reset highlight on return to VELMARIX? ", store.reset_highlight);
-  prompt(app, 24, "Enter location of Exit to Dos on next page. . . .");
+  edit_field(con, store, 21, "Main Title: ", store.title);
+  edit_field(con, store, 22, "Use 24-hour military time? ", store.military_time);
+  edit_field(con, store, 23, "Reset highlight on return to VELMARIX? ", store.reset_highlight);
+  write_status(con, store, 10, 24, "Enter location of Exit to Dos on next page. . . .");
   con.read_key();
-  edit_program_entry(app, store.exit_entry);
+  edit_program_entry(con, store, store.exit_entry);
 
-  clear_status_area(con, store);
-  prompt(app, 22, "Number of seconds before Screen Saver is activated (0=never): ");
+  show_prompt(con, store, 10, 22, "Number of seconds before Screen Saver is activated (0=never): ");
   std::string seconds = std::to_string(store.saver_seconds);
   char text[6] = {};
   seconds.copy(text, sizeof text - 1);
-  edit_line(con, store, text, sizeof text);
+  edit_line(con, attribute_of(store.text_colour), text, sizeof text);
   store.saver_seconds = parse_seconds(text);
-  prompt(app, 24, "Enter location of Screen Saver on next page. . . .");
+  write_status(con, store, 10, 24, "Enter location of Screen Saver on next page. . . .");
   con.read_key();
-  edit_program_entry(app, store.saver_entry);
+  edit_program_entry(con, store, store.saver_entry);
 
   for (;;) {
     clear_status_area(con, store);
-    edit_password(app, 21, "Enter password for protected programs: ", store.program_password);
-    edit_password(app, 22, "Enter password for changes in configuration: ", store.config_password);
-    prompt(app, 24, "Please write passwords down somewhere.  Are the above correct? (Y/N)");
+    edit_password(con, store, 21,
+                  "Enter password for protected programs: ", store.program_password);
+    edit_password(con, store, 22,
+                  "Enter password for changes in configuration: ", store.config_password);
+    write_status(con, store, 10, 24,
+                 "Please write passwords down somewhere.  Are the above correct? (Y/N)");
     KeyCode answer = con.read_key();
     if (answer == 'Y' || answer == 'y') break;
   }
-  app.config_unlocked = false;
+  config_unlocked = false;
 }
 
 }  // namespace vx

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-#include "shell/app.h"
+#include "screen/console.h"
+#include "types/records.h"
 
 namespace vx {
 
@@ -13,6 +14,7 @@ namespace vx {
 // first non-digit. Clamped into 0-32767, so it is never negative.
 std::int16_t parse_seconds(const char* text);
 
-void configure_menu(App& app);
+// Runs the dialog on the store and clears `config_unlocked` when it ends.
+void configure_menu(Console& console, MenuStore& store, bool& config_unlocked);
 
 }  // namespace vx

@@ -8,45 +8,39 @@
 
 namespace vx {
 
-bool ask_password(App& app, const char* stored) {
-  char answer[16] = {};
+namespace {
+
+// Black on black: the answer is typed blind, only the cursor moves.
+constexpr std::uint8_t kHiddenAttribute = 0x00;
+
+}  // namespace
+
+bool ask_password(Console& console, const MenuStore& store, const char* stored) {
   if (stored[0] == '\0') return true;
-  Console& con = app.console;
-  con.set_text_attribute(attribute_of(app.store.text_colour));
-  con.move_cursor(20, 23);
-  con.put_text("Type password: ");
-  // Black on black: the answer is typed blind, only the cursor moves.
-  CellWord saved = app.store.text_colour;
-  app.store.text_colour = 0;
-  edit_line(con, app.store, answer, sizeof answer);
-  app.store.text_colour = saved;
-  show_status(con, app.store);
+  char answer[sizeof store.program_password] = {};
+  write_status(console, store, 20, 23, "Type password: ");
+  edit_line(console, kHiddenAttribute, answer, sizeof answer);
+  show_status(console, store);
   bool match = std::strcmp(answer, stored) == 0;
-  std::memset(answer, 0, sizeof answer);
+  explicit_bzero(answer, sizeof answer);
   return match;
 }
 
-bool configuration_gate(App& app) {
-  if (app.config_unlocked) return true;
-  Console& con = app.console;
-  clear_status_area(con, app.store);
-  con.set_text_attribute(attribute_of(app.store.text_colour));
-  con.move_cursor(25, 22);
-  con.put_text("Configuration is protected.");
-  if (!ask_password(app, app.store.config_password)) return false;
-  app.config_unlocked = true;
+bool configuration_gate(Console& console, const MenuStore& store, bool& unlocked) {
+  if (unlocked) return true;
+  show_prompt(console, store, 25, 22, "Configuration is protected.");
+  if (!ask_password(console, store, store.config_password)) return false;
+  unlocked = true;
   return true;
 }
 
-bool protection_check(App& app, const ProgramEntry& entry) {
-  Console& con = app.console;
-  clear_status_area(con, app.store);
-  con.set_text_attribute(attribute_of(app.store.text_colour));
+bool protection_check(Console& console, const MenuStore& store, const ProgramEntry& entry) {
+  clear_status_area(console, store);
+  console.set_text_attribute(attribute_of(store.text_colour));
   if (!flag_yes(entry.protected_)) return true;
-  con.move_cursor(25, 22);
-  con.put_text(entry.name);
-  con.put_text(" is protected.");
-  return ask_password(app, app.store.program_password);
+  write_status(console, store, 25, 22, entry.name);
+  console.put_text(" is protected.");
+  return ask_password(console, store, store.program_password);
 }
 
 }  // namespace vx

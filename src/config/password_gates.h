@@ -2,20 +2,21 @@
 // configuration command, and the protection check before a protected launch.
 #pragma once
 
-#include "shell/app.h"
+#include "screen/console.h"
+#include "types/records.h"
 
 namespace vx {
 
 // Asks for a password in the status area unless the stored one is empty.
 // Typed characters do not show. True when the answer equals it exactly.
-bool ask_password(App& app, const char* stored);
+bool ask_password(Console& console, const MenuStore& store, const char* stored);
 
-// True when configuration may go on; asks for config_password once per
-// unlock.
-bool configuration_gate(App& app);
+// True when configuration may go on; asks for config_password unless
+// `unlocked`, and sets `unlocked` once it has been given.
+bool configuration_gate(Console& console, const MenuStore& store, bool& unlocked);
 
 // Clears the status area; for a protected entry shows "<name> is protected."
 // and asks for program_password. True when the launch may go on.
-bool protection_check(App& app, const ProgramEntry& entry);
+bool protection_check(Console& console, const MenuStore& store, const ProgramEntry& entry);
 
 }  // namespace vx

@@ -1,9 +1,11 @@
 // The entry forms.
 #include "launch/entry_forms.h"
 
-#include "screen/keys.h"
+#include <iterator>
+
 #include "screen/line_editor.h"
 #include "screen/painter.h"
+#include "types/keys.h"
 
 namespace vx {
 
@@ -29,35 +31,26 @@ const FormField kEntryForm[] = {
     {"Pause? ", 51, 23, 58, [](ProgramEntry& e) { return e.pause; }, 2},
     {"Arguments? ", 51, 24, 62, [](ProgramEntry& e) { return e.arguments; }, 2},
 };
-constexpr int kFieldCount = sizeof kEntryForm / sizeof kEntryForm[0];
-
-void begin_form(App& app) {
-  clear_status_area(app.console, app.store);
-  app.console.set_text_attribute(attribute_of(app.store.text_colour));
-}
+constexpr int kFieldCount = static_cast<int>(std::size(kEntryForm));
 
 }  // namespace
 
-KeyCode edit_menu_name(App& app, MenuEntry& menu) {
-  begin_form(app);
-  app.console.move_cursor(3, 21);
-  app.console.put_text("Menu Name: ");
-  return edit_line(app.console, app.store, menu.name, sizeof menu.name);
+KeyCode edit_menu_name(Console& console, const MenuStore& store, MenuEntry& menu) {
+  show_prompt(console, store, 3, 21, "Menu Name: ");
+  return edit_line(console, attribute_of(store.text_colour), menu.name, sizeof menu.name);
 }
 
-KeyCode edit_program_entry(App& app, ProgramEntry& entry) {
-  Console& con = app.console;
-  begin_form(app);
+KeyCode edit_program_entry(Console& console, const MenuStore& store, ProgramEntry& entry) {
+  clear_status_area(console, store);
   for (const FormField& f : kEntryForm) {
-    con.move_cursor(f.label_x, f.y);
-    con.put_text(f.label);
-    con.put_text(f.field(entry));
+    write_status(console, store, f.label_x, f.y, f.label);
+    console.put_text(f.field(entry));
   }
   int field = 0;
   for (;;) {
     const FormField& f = kEntryForm[field];
-    con.move_cursor(f.value_x, f.y);
-    KeyCode k = edit_line(con, app.store, f.field(entry), f.size);
+    console.move_cursor(f.value_x, f.y);
+    KeyCode k = edit_line(console, attribute_of(store.text_colour), f.field(entry), f.size);
     if (k == key::kEnter && field == kFieldCount - 1) return k;
     if (k == key::kEnter || k == key::kRight || k == key::kDown) {
       field = (field + 1) % kFieldCount;

@@ -2,24 +2,11 @@
 // a real terminal, or the scripted headless backend used by the tests.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
+#include "types/cell.h"
+
 namespace vx {
-
-// A screen cell: attribute in the high byte, code page 437 character in the low byte.
-using CellWord = std::uint16_t;
-// A key: a character code 1-255, or an extended key's scan code shifted left by 8.
-using KeyCode = std::uint16_t;
-
-constexpr int kScreenRows = 25;
-constexpr int kScreenColumns = 80;
-using Grid = std::array<CellWord, kScreenRows * kScreenColumns>;
-
-// The attribute byte of a cell or colour word.
-inline std::uint8_t attribute_of(CellWord word) {
-  return static_cast<std::uint8_t>(word >> 8);
-}
 
 // What a backend needs in order to show the console: the cells, the cursor
 // (0-based cell coordinates) and how cells are to be read.

@@ -5,7 +5,7 @@ namespace vx {
 
 void Console::set_video_mode(int mode) {
   mono_ = mode == kMonoMode;
-  grid_.fill(0x0720);
+  grid_.fill(kBlankCell);
   attribute_ = 0x07;
   x_ = 1;
   y_ = 1;
@@ -37,7 +37,7 @@ void Console::scroll_up() {
 
 void Console::put_char(std::uint8_t byte) {
   switch (byte) {
-    case 7:
+    case kBell:
       backend_.bell();
       return;
     case 8:

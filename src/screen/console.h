@@ -18,7 +18,7 @@ constexpr int kColourMode = 3;
 
 class Console {
  public:
-  explicit Console(Backend& backend) : backend_(backend) { grid_.fill(0x0720); }
+  explicit Console(Backend& backend) : backend_(backend) { grid_.fill(kBlankCell); }
 
   // Selects a text mode; clears the grid like a mode switch does.
   void set_video_mode(int mode);

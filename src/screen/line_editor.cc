@@ -3,15 +3,15 @@
 
 #include <cstring>
 
-#include "screen/keys.h"
+#include "types/keys.h"
 
 namespace vx {
 
 namespace {
 
-KeyCode edit(Console& console, const MenuStore& store, char* buffer, int size, bool secret) {
+KeyCode edit(Console& console, std::uint8_t attribute, char* buffer, int size, bool secret) {
   console.set_cursor_shape(CursorShape::normal);
-  console.set_text_attribute(attribute_of(store.text_colour));
+  console.set_text_attribute(attribute);
   int n = static_cast<int>(std::strlen(buffer));
   for (int i = 0; i < n; ++i) console.put_char(secret ? '*' : static_cast<std::uint8_t>(buffer[i]));
   for (;;) {
@@ -30,19 +30,19 @@ KeyCode edit(Console& console, const MenuStore& store, char* buffer, int size, b
       console.set_cursor_shape(CursorShape::hidden);
       return k;
     } else {
-      console.put_char(7);
+      console.put_char(kBell);
     }
   }
 }
 
 }  // namespace
 
-KeyCode edit_line(Console& console, const MenuStore& store, char* buffer, int size) {
-  return edit(console, store, buffer, size, false);
+KeyCode edit_line(Console& console, std::uint8_t attribute, char* buffer, int size) {
+  return edit(console, attribute, buffer, size, false);
 }
 
-KeyCode edit_secret(Console& console, const MenuStore& store, char* buffer, int size) {
-  return edit(console, store, buffer, size, true);
+KeyCode edit_secret(Console& console, std::uint8_t attribute, char* buffer, int size) {
+  return edit(console, attribute, buffer, size, true);
 }
 
 }  // namespace vx

@@ -64,14 +64,21 @@ void draw_lists(Console& console, const MenuStore& store, std::int8_t menu, std:
 }
 
 void show_status(Console& console, const MenuStore& store) {
-  clear_status_area(console, store);
+  show_prompt(console, store, static_cast<int>((81 - std::strlen(store.title)) / 2), 21,
+              store.title);
+  write_status(console, store, 6, 23, kBanner);
+  write_status(console, store, 4, 24, kKeyHelp);
+}
+
+void write_status(Console& console, const MenuStore& store, int x, int y, const char* text) {
   console.set_text_attribute(attribute_of(store.text_colour));
-  console.move_cursor(static_cast<int>((81 - std::strlen(store.title)) / 2), 21);
-  console.put_text(store.title);
-  console.move_cursor(6, 23);
-  console.put_text(kBanner);
-  console.move_cursor(4, 24);
-  console.put_text(kKeyHelp);
+  console.move_cursor(x, y);
+  console.put_text(text);
+}
+
+void show_prompt(Console& console, const MenuStore& store, int x, int y, const char* text) {
+  clear_status_area(console, store);
+  write_status(console, store, x, y, text);
 }
 
 }  // namespace vx

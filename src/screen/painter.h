@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "screen/console.h"
-#include "store/records.h"
+#include "types/records.h"
 
 namespace vx {
 
@@ -25,5 +25,11 @@ void clear_status_area(Console& console, const MenuStore& store);
 void draw_lists(Console& console, const MenuStore& store, std::int8_t menu, std::int8_t entry);
 // Title, banner and key help in a cleared status area.
 void show_status(Console& console, const MenuStore& store);
+
+// Writes text at console position (x, y) in the attribute of text_colour,
+// which stays the console's attribute.
+void write_status(Console& console, const MenuStore& store, int x, int y, const char* text);
+// Clears the status area, then write_status.
+void show_prompt(Console& console, const MenuStore& store, int x, int y, const char* text);
 
 }  // namespace vx

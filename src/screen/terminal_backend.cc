@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "screen/codepage.h"
-#include "screen/keys.h"
+#include "types/keys.h"
 
 namespace vx {
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "screen/console.h"
-#include "store/records.h"
+#include "types/records.h"
 
 namespace vx {
 

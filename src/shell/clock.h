@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "screen/console.h"
-#include "store/records.h"
+#include "types/records.h"
 
 namespace vx {
 

@@ -11,18 +11,19 @@ namespace vx {
 
 namespace {
 
-// Shifts slots [from, 15) one up into [from + 1, 16) and blanks slot from.
-template <typename T>
-void open_slot(T (&slots)[16], int from) {
-  for (int i = 15; i > from; --i) std::memcpy(&slots[i], &slots[i - 1], sizeof slots[i]);
+// Shifts the slots from `from` on one up, dropping the last, and blanks slot from.
+template <typename T, std::size_t N>
+void open_slot(T (&slots)[N], int from) {
+  for (int i = N - 1; i > from; --i) std::memcpy(&slots[i], &slots[i - 1], sizeof slots[i]);
   std::memset(&slots[from], 0, sizeof slots[from]);
 }
 
-// Shifts slots (at, 16) one down into [at, 15) and blanks slot 15.
-template <typename T>
-void close_slot(T (&slots)[16], int at) {
-  for (int i = at; i < 15; ++i) std::memcpy(&slots[i], &slots[i + 1], sizeof slots[i]);
-  std::memset(&slots[15], 0, sizeof slots[15]);
+// Shifts the slots after `at` one down over it and blanks the last slot.
+template <typename T, std::size_t N>
+void close_slot(T (&slots)[N], int at) {
+  for (int i = at; i < static_cast<int>(N) - 1; ++i)
+    std::memcpy(&slots[i], &slots[i + 1], sizeof slots[i]);
+  std::memset(&slots[N - 1], 0, sizeof slots[N - 1]);
 }
 
 // Edits the selected slot until it has a name; the empty slot becomes a new
@@ -35,7 +36,7 @@ void edit_selected(App& app, const Selection& selection) {
     if (m > store.menu_count) return;
     if (m == store.menu_count) ++store.menu_count;
     do {
-      edit_menu_name(app, store.menus[m]);
+      edit_menu_name(app.console, store, store.menus[m]);
     } while (!named(store.menus[m].name));
   } else {
     MenuEntry& menu = store.menus[m];
@@ -44,7 +45,7 @@ void edit_selected(App& app, const Selection& selection) {
     if (m >= store.menu_count || k > menu.item_count) return;
     if (k == menu.item_count) ++menu.item_count;
     do {
-      edit_program_entry(app, store.items[m][k]);
+      edit_program_entry(app.console, store, store.items[m][k]);
     } while (!named(store.items[m][k].name));
   }
   show_status(app.console, store);
@@ -53,13 +54,10 @@ void edit_selected(App& app, const Selection& selection) {
 }  // namespace
 
 void delete_command(App& app, const Selection& selection) {
-  if (!configuration_gate(app)) return;
   MenuStore& store = app.store;
   Console& con = app.console;
-  clear_status_area(con, store);
-  con.set_text_attribute(attribute_of(store.text_colour));
-  con.move_cursor(20, 22);
-  con.put_text("Are you sure you want to delete? (Y/N)");
+  if (!configuration_gate(con, store, app.config_unlocked)) return;
+  show_prompt(con, store, 20, 22, "Are you sure you want to delete? (Y/N)");
   KeyCode answer = con.read_key();
   show_status(con, store);
   if (answer != 'Y' && answer != 'y') return;
@@ -78,11 +76,12 @@ void delete_command(App& app, const Selection& selection) {
 }
 
 void insert_command(App& app, const Selection& selection) {
-  if (!configuration_gate(app)) return;
+  if (!configuration_gate(app.console, app.store, app.config_unlocked)) return;
   MenuStore& store = app.store;
   int m = selection.menu_index;
   if (selection.item_index < 0) {
-    if (named(store.menus[15].name) || store.menu_count >= kMaxMenus || m > store.menu_count)
+    if (named(store.menus[kMaxMenus - 1].name) || store.menu_count >= kMaxMenus ||
+        m > store.menu_count)
       return;
     open_slot(store.menus, m);
     open_slot(store.items, m);
@@ -90,8 +89,8 @@ void insert_command(App& app, const Selection& selection) {
   } else {
     MenuEntry& menu = store.menus[m];
     int k = selection.item_index;
-    if (named(store.items[m][15].name) || menu.item_count >= kMaxItems || m >= store.menu_count ||
-        k > menu.item_count) {
+    if (named(store.items[m][kMaxItems - 1].name) || menu.item_count >= kMaxItems ||
+        m >= store.menu_count || k > menu.item_count) {
       return;
     }
     open_slot(store.items[m], k);
@@ -101,7 +100,7 @@ void insert_command(App& app, const Selection& selection) {
 }
 
 void edit_command(App& app, const Selection& selection) {
-  if (!configuration_gate(app)) return;
+  if (!configuration_gate(app.console, app.store, app.config_unlocked)) return;
   edit_selected(app, selection);
 }
 

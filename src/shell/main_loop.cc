@@ -5,10 +5,10 @@
 #include "config/menu_config.h"
 #include "config/password_gates.h"
 #include "launch/launch_script.h"
-#include "screen/keys.h"
 #include "screen/painter.h"
 #include "shell/clock.h"
 #include "shell/list_editing.h"
+#include "types/keys.h"
 
 namespace vx {
 
@@ -29,13 +29,13 @@ constexpr KeyBinding kCommandTable[] = {
     {'E', Command::edit},          {'e', Command::edit},          {key::kHome, Command::home},
     {key::kEnd, Command::end},     {key::kUp, Command::up},       {key::kDown, Command::down},
 };
-static_assert(sizeof kCommandTable / sizeof kCommandTable[0] == 24, "24 command keys");
+static_assert(std::size(kCommandTable) == 24, "24 command keys");
 
 // Launches an entry after its protection check; the menu, entry and the
 // exit entry all go through here.
 bool launch(App& app, const ProgramEntry& entry, std::int8_t menu, std::int8_t item) {
-  if (!protection_check(app, entry)) return false;
-  bool done = write_launch_script(app, entry, menu, item) == 1;
+  if (!protection_check(app.console, app.store, entry)) return false;
+  bool done = write_launch_script(app.console, app.store, entry, menu, item) == 1;
   show_status(app.console, app.store);
   return done;
 }
@@ -43,8 +43,9 @@ bool launch(App& app, const ProgramEntry& entry, std::int8_t menu, std::int8_t i
 bool launch_screen_saver(App& app, const Selection& selection) {
   const ProgramEntry& saver = app.store.saver_entry;
   // An unprotected screen saver starts without touching the status area.
-  if (flag_yes(saver.protected_) && !protection_check(app, saver)) return false;
-  bool done = write_launch_script(app, saver, selection.menu_index, selection.item_index) == 1;
+  if (flag_yes(saver.protected_) && !protection_check(app.console, app.store, saver)) return false;
+  bool done = write_launch_script(app.console, app.store, saver, selection.menu_index,
+                                  selection.item_index) == 1;
   show_status(app.console, app.store);
   return done;
 }
@@ -85,14 +86,14 @@ bool run_command(App& app, Selection& selection, KeyCode key) {
     case Command::screen_saver:
       return launch_screen_saver(app, selection);
     case Command::colours:
-      if (configuration_gate(app)) {
-        configure_colours(app);
+      if (configuration_gate(app.console, store, app.config_unlocked)) {
+        configure_colours(app.console, store, app.mono);
         show_status(app.console, store);
       }
       return false;
     case Command::menu_config:
-      if (configuration_gate(app)) {
-        configure_menu(app);
+      if (configuration_gate(app.console, store, app.config_unlocked)) {
+        configure_menu(app.console, store, app.config_unlocked);
         show_status(app.console, store);
       }
       return false;
@@ -121,15 +122,16 @@ bool run_command(App& app, Selection& selection, KeyCode key) {
       return false;
     }
     case Command::down:
-      if (!in_entries && selection.menu_index < store.menu_count && selection.menu_index < 15) {
+      if (!in_entries && selection.menu_index < store.menu_count &&
+          selection.menu_index < kMaxMenus - 1) {
         ++selection.menu_index;
       } else if (in_entries && selection.item_index < menu.item_count &&
-                 selection.item_index < 15) {
+                 selection.item_index < kMaxItems - 1) {
         ++selection.item_index;
       }
       return false;
     case Command::none:
-      app.console.put_char(7);
+      app.console.put_char(kBell);
       return false;
   }
   return false;

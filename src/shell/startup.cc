@@ -7,12 +7,6 @@
 
 namespace vx {
 
-std::optional<std::int8_t> decode_position(unsigned char character, bool entry) {
-  auto index = static_cast<std::int8_t>(static_cast<std::uint8_t>(character - 176));
-  if (index > 15 || index < (entry ? -1 : 0)) return std::nullopt;
-  return index;
-}
-
 std::optional<Invocation> parse_invocation(const std::vector<std::string>& args) {
   if (args.empty() || args[0].empty()) return std::nullopt;
   Invocation invocation;
@@ -28,6 +22,14 @@ std::optional<Invocation> parse_invocation(const std::vector<std::string>& args)
     invocation.selection = Selection{*menu, *item};
   }
   return invocation;
+}
+
+bool save_data_file(Console& console, const MenuStore& store, const char* file_name) {
+  const WriteOutcome outcome = save_store(store, file_name);
+  if (outcome.ok()) return true;
+  console.put_text(save_failure_message(outcome, file_name).c_str());
+  console.read_key();
+  return false;
 }
 
 void run_menu(Console& console, const Invocation& invocation) {
@@ -47,7 +49,7 @@ void run_menu(Console& console, const Invocation& invocation) {
   main_loop(app, selection);
 
   fill_screen(console, app.store);
-  save_store(console, app.store, kDataFileName);
+  save_data_file(console, app.store, kDataFileName);
   console.set_cursor_shape(CursorShape::normal);
 }
 

@@ -6,12 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "protocol/launch_protocol.h"
 #include "shell/app.h"
 
 namespace vx {
-
-constexpr unsigned char kMonoMarker = 0xFD;
-constexpr unsigned char kColourMarker = 0xFE;
 
 constexpr const char* kInvocationError =
     "\r\nYou must run this program with M.BAT!  If M.BAT does not exist, run\r\n"
@@ -26,8 +24,9 @@ struct Invocation {
 // valid invocation. Only the first byte of each argument counts.
 std::optional<Invocation> parse_invocation(const std::vector<std::string>& args);
 
-// Index of a position character, or nothing outside menu 0-15 / entry -1-15.
-std::optional<std::int8_t> decode_position(unsigned char character, bool entry);
+// Saves the store at shutdown. On failure the message goes to the console at
+// the cursor, in its attribute, and one key is awaited; false then.
+bool save_data_file(Console& console, const MenuStore& store, const char* file_name);
 
 // Loads the data file, paints the screen, runs the main loop until a launch
 // script has been written, then blanks the screen and saves the data file.

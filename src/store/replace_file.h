@@ -6,7 +6,8 @@
 #include <sys/types.h>
 
 #include <string>
-#include <vector>
+
+#include "types/cell.h"
 
 namespace vx {
 
@@ -16,9 +17,17 @@ enum class WriteResult {
   write_failed,   // writing the new contents failed; the old file is whole
 };
 
+// What came of a write, with the system's reason for a failure.
+struct WriteOutcome {
+  WriteResult result = WriteResult::written;
+  int error = 0;  // an errno value; 0 when written
+
+  bool ok() const { return result == WriteResult::written; }
+};
+
 // Writes bytes to path. A new file gets new_mode; an existing one keeps its
-// mode. A file whose owner-write bit is clear counts as read-only, also for root.
-WriteResult replace_file(const std::string& path, const std::vector<unsigned char>& bytes,
-                         mode_t new_mode);
+// mode. A file whose owner-write bit is clear counts as read-only, also for
+// root (error EACCES).
+WriteOutcome replace_file(const std::string& path, const Bytes& bytes, mode_t new_mode);
 
 }  // namespace vx

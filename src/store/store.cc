@@ -1,43 +1,80 @@
 // Reading and writing the data file.
 #include "store/store.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <string>
-
-#include "store/replace_file.h"
 
 namespace vx {
 
 namespace {
 
+// The field order of the record stream, written once for both directions:
+// `Io` is a writer over a const store or a reader over a mutable one.
+template <typename Entry, typename Io>
+void visit_entry(Entry& e, Io& io) {
+  io.text(e.name);
+  io.text(e.drive);
+  io.text(e.directory);
+  io.text(e.execute);
+  io.text(e.protected_);
+  io.text(e.return_to_menu);
+  io.text(e.pause);
+  io.text(e.arguments);
+}
+
+template <typename Store, typename Io>
+void visit_store(Store& store, Io& io) {
+  io.text(store.title);
+  io.word(store.text_colour);
+  io.word(store.frame_colour);
+  io.word(store.item_colour);
+  io.word(store.highlight_colour);
+  io.text(store.program_password);
+  io.text(store.config_password);
+  visit_entry(store.exit_entry, io);
+  visit_entry(store.saver_entry, io);
+  io.word(store.saver_seconds);
+  io.text(store.military_time);
+  io.text(store.reset_highlight);
+  io.byte(store.menu_count);
+  io.records(store.menus, store.menu_count, [&io](auto& menu) {
+    io.text(menu.name);
+    io.byte(menu.item_count);
+    io.byte(menu.spare);
+  });
+  // The count of each row is the one in the store at this point: just read
+  // for the menus below menu_count, still 0 for the others.
+  for (int m = 0; m < kMaxMenus; ++m) {
+    io.records(store.items[m], store.menus[m].item_count,
+               [&io](auto& entry) { visit_entry(entry, io); });
+  }
+}
+
 class StreamWriter {
  public:
-  void bytes(const void* data, std::size_t size) {
-    auto p = static_cast<const unsigned char*>(data);
-    out_.insert(out_.end(), p, p + size);
-  }
-  void word(std::uint16_t value) {
-    out_.push_back(static_cast<unsigned char>(value & 0xFF));
-    out_.push_back(static_cast<unsigned char>(value >> 8));
-  }
   template <std::size_t N>
   void text(const char (&field)[N]) {
     bytes(field, N);
   }
-  void entry(const ProgramEntry& e) {
-    text(e.name);
-    text(e.drive);
-    text(e.directory);
-    text(e.execute);
-    text(e.protected_);
-    text(e.return_to_menu);
-    text(e.pause);
-    text(e.arguments);
+  void byte(std::uint8_t value) { out_.push_back(value); }
+  template <typename Word>
+  void word(Word value) {
+    const auto bits = static_cast<std::uint16_t>(value);
+    out_.push_back(static_cast<unsigned char>(bits & 0xFF));
+    out_.push_back(static_cast<unsigned char>(bits >> 8));
+  }
+  template <typename T, std::size_t N, typename Visit>
+  void records(const T (&slots)[N], std::uint8_t count, Visit visit) {
+    for (std::size_t i = 0; i < std::min<std::size_t>(count, N); ++i) visit(slots[i]);
   }
   Bytes take() { return std::move(out_); }
 
  private:
+  void bytes(const void* data, std::size_t size) {
+    auto p = static_cast<const unsigned char*>(data);
+    out_.insert(out_.end(), p, p + size);
+  }
   Bytes out_;
 };
 
@@ -47,41 +84,43 @@ class StreamReader {
  public:
   explicit StreamReader(const Bytes& in) : in_(in) {}
 
+  template <std::size_t N>
+  void text(char (&field)[N]) {
+    bytes(field, N);
+    // A field is kept whole, bytes after its terminator included; only one
+    // without any terminator gets one, since everything else relies on it.
+    if (std::memchr(field, '\0', N) == nullptr) field[N - 1] = '\0';
+  }
+  void byte(std::uint8_t& value) { bytes(&value, 1); }
+  template <typename Word>
+  void word(Word& value) {
+    auto bits = static_cast<std::uint16_t>(value);
+    unsigned char le[2] = {static_cast<unsigned char>(bits & 0xFF),
+                           static_cast<unsigned char>(bits >> 8)};
+    bytes(le, 2);
+    value = static_cast<Word>(le[0] | le[1] << 8);
+  }
+  // Counts above the slots are clamped; the surplus records are skipped so
+  // that the fields behind them are read from their place.
+  template <typename T, std::size_t N, typename Visit>
+  void records(T (&slots)[N], std::uint8_t& count, Visit visit) {
+    std::size_t surplus = 0;
+    if (count > N) {
+      surplus = count - N;
+      count = static_cast<std::uint8_t>(N);
+    }
+    for (std::size_t i = 0; i < count; ++i) visit(slots[i]);
+    skip(sizeof(T) * surplus);
+  }
+
+ private:
   void bytes(void* data, std::size_t size) {
     std::size_t n = std::min(size, in_.size() - pos_);
     if (n > 0) std::memcpy(data, in_.data() + pos_, n);
     pos_ += n;
   }
   void skip(std::size_t size) { pos_ += std::min(size, in_.size() - pos_); }
-  void word(std::uint16_t& value) {
-    unsigned char le[2] = {static_cast<unsigned char>(value & 0xFF),
-                           static_cast<unsigned char>(value >> 8)};
-    bytes(le, 2);
-    value = static_cast<std::uint16_t>(le[0] | le[1] << 8);
-  }
-  template <std::size_t N>
-  void text(char (&field)[N]) {
-    bytes(field, N);
-    // Everything else relies on the terminator.
-    field[N - 1] = '\0';
-  }
-  void entry(ProgramEntry& e) {
-    text(e.name);
-    text(e.drive);
-    text(e.directory);
-    text(e.execute);
-    text(e.protected_);
-    text(e.return_to_menu);
-    text(e.pause);
-    text(e.arguments);
-  }
-  void menu(MenuEntry& m) {
-    text(m.name);
-    bytes(&m.item_count, 1);
-    bytes(&m.spare, 1);
-  }
 
- private:
   const Bytes& in_;
   std::size_t pos_ = 0;
 };
@@ -90,66 +129,15 @@ class StreamReader {
 
 Bytes encode_store(const MenuStore& store) {
   StreamWriter out;
-  out.text(store.title);
-  out.word(store.text_colour);
-  out.word(store.frame_colour);
-  out.word(store.item_colour);
-  out.word(store.highlight_colour);
-  out.text(store.program_password);
-  out.text(store.config_password);
-  out.entry(store.exit_entry);
-  out.entry(store.saver_entry);
-  out.word(static_cast<std::uint16_t>(store.saver_seconds));
-  out.text(store.military_time);
-  out.text(store.reset_highlight);
-  out.bytes(&store.menu_count, 1);
-  for (int m = 0; m < store.menu_count && m < kMaxMenus; ++m) {
-    out.text(store.menus[m].name);
-    out.bytes(&store.menus[m].item_count, 1);
-    out.bytes(&store.menus[m].spare, 1);
-  }
-  for (int m = 0; m < kMaxMenus; ++m) {
-    for (int k = 0; k < store.menus[m].item_count && k < kMaxItems; ++k)
-      out.entry(store.items[m][k]);
-  }
+  visit_store(store, out);
   return out.take();
 }
 
 void decode_store(MenuStore& store, const Bytes& stream) {
   StreamReader in(stream);
-  in.text(store.title);
-  in.word(store.text_colour);
-  in.word(store.frame_colour);
-  in.word(store.item_colour);
-  in.word(store.highlight_colour);
-  in.text(store.program_password);
-  in.text(store.config_password);
-  in.entry(store.exit_entry);
-  in.entry(store.saver_entry);
-  std::uint16_t seconds = static_cast<std::uint16_t>(store.saver_seconds);
-  in.word(seconds);
+  visit_store(store, in);
   // A negative delay would count as run out on every pass.
-  store.saver_seconds = static_cast<std::int16_t>(seconds & 0x8000 ? 0 : seconds);
-  in.text(store.military_time);
-  in.text(store.reset_highlight);
-  in.bytes(&store.menu_count, 1);
-  int surplus_menus = 0;
-  if (store.menu_count > kMaxMenus) {
-    surplus_menus = store.menu_count - kMaxMenus;
-    store.menu_count = kMaxMenus;
-  }
-  for (int m = 0; m < store.menu_count; ++m) in.menu(store.menus[m]);
-  in.skip(sizeof(MenuEntry) * static_cast<std::size_t>(surplus_menus));
-  for (int m = 0; m < kMaxMenus; ++m) {
-    MenuEntry& menu = store.menus[m];
-    int surplus = 0;
-    if (menu.item_count > kMaxItems) {
-      surplus = menu.item_count - kMaxItems;
-      menu.item_count = kMaxItems;
-    }
-    for (int k = 0; k < menu.item_count; ++k) in.entry(store.items[m][k]);
-    in.skip(sizeof(ProgramEntry) * static_cast<std::size_t>(surplus));
-  }
+  if (store.saver_seconds < 0) store.saver_seconds = 0;
 }
 
 Bytes expand_newlines(const Bytes& stream) {
@@ -186,16 +174,14 @@ bool load_store(MenuStore& store, const char* file_name) {
   return true;
 }
 
-bool save_store(Console& console, const MenuStore& store, const char* file_name) {
-  WriteResult result = replace_file(file_name, expand_newlines(encode_store(store)), 0600);
-  if (result == WriteResult::written) return true;
-  std::string message =
-      std::string(result == WriteResult::cannot_create ? "Error in creating file \""
-                                                       : "Error in writing file \"") +
-      file_name + "\"!";
-  console.put_text(message.c_str());
-  console.read_key();
-  return false;
+WriteOutcome save_store(const MenuStore& store, const char* file_name) {
+  return replace_file(file_name, expand_newlines(encode_store(store)), 0600);
+}
+
+std::string save_failure_message(const WriteOutcome& outcome, const char* file_name) {
+  const char* what = outcome.result == WriteResult::cannot_create ? "Error in creating file \""
+                                                                  : "Error in writing file \"";
+  return what + std::string(file_name) + "\"!";
 }
 
 }  // namespace vx

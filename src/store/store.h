@@ -1,15 +1,16 @@
 // The data file: the store as a record stream of fixed fields, with every
 // line-feed byte stored as CR LF. No header, no checksum, no end marker.
+// Nothing here talks to the user: results carry their cause, and the caller
+// shows what needs showing.
 #pragma once
 
-#include <vector>
+#include <string>
 
-#include "screen/console.h"
-#include "store/records.h"
+#include "store/replace_file.h"
+#include "types/cell.h"
+#include "types/records.h"
 
 namespace vx {
-
-using Bytes = std::vector<unsigned char>;
 
 constexpr const char* kDataFileName = "velmarix.dat";
 // Length of the record stream before the menus.
@@ -30,8 +31,11 @@ Bytes collapse_newlines(const Bytes& file);
 // Reads the file into the store. False when it cannot be opened; the store
 // then keeps its values.
 bool load_store(MenuStore& store, const char* file_name);
-// Writes the store to the file. On failure the message goes to the console
-// at the cursor and one key is awaited; the old file stays whole.
-bool save_store(Console& console, const MenuStore& store, const char* file_name);
+// Writes the store to the file; on failure the old file stays whole.
+WriteOutcome save_store(const MenuStore& store, const char* file_name);
+// The message for a failed save: "Error in creating file "NAME"!" when the
+// file could not be created, "Error in writing file "NAME"!" when writing it
+// failed.
+std::string save_failure_message(const WriteOutcome& outcome, const char* file_name);
 
 }  // namespace vx

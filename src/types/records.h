@@ -3,12 +3,14 @@
 // NUL inside the field.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-#include "screen/backend.h"
+#include "types/cell.h"
 
 namespace vx {
 
+// Slots: a store holds up to 16 menus, a menu up to 16 entries.
 constexpr int kMaxMenus = 16;
 constexpr int kMaxItems = 16;
 

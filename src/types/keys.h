@@ -2,7 +2,7 @@
 // keys are their scan code shifted left by 8.
 #pragma once
 
-#include "screen/backend.h"
+#include "types/cell.h"
 
 namespace vx::key {
 

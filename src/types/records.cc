@@ -1,5 +1,5 @@
 // Initial values of the store.
-#include "store/records.h"
+#include "types/records.h"
 
 #include <cstring>
 

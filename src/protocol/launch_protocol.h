@@ -1,0 +1,64 @@
+// What the menu and the wrapper `m` agree on: the launch script's name and
+// the exact form of its lines, the display marker that `m` passes, and how a
+// highlight travels as two position characters. The menu writes scripts only
+// through launch_script_bytes; `m` runs only scripts that fits_launch_form
+// accepts, so the one line that reaches a shell is always the entry's command.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "types/cell.h"
+#include "types/records.h"
+
+namespace vx {
+
+constexpr const char* kLaunchScriptName = "batch.bat";
+
+// The first byte of the menu's first argument: the kind of display.
+constexpr unsigned char kMonoMarker = 0xFD;
+constexpr unsigned char kColourMarker = 0xFE;
+
+// A menu index 0-15 or an entry index -1-15 travels as (index + 176) modulo 256.
+constexpr int kPositionBase = 176;
+
+inline unsigned char position_character(std::int8_t index) {
+  return static_cast<unsigned char>(index + kPositionBase);
+}
+// Index of a position character, or nothing outside menu 0-15 / entry -1-15.
+std::optional<std::int8_t> decode_position(unsigned char character, bool entry);
+
+// The 1-based line of the script that holds the entry's command line: the
+// only line that is handed to a shell.
+constexpr int kCommandLineNumber = 6;
+
+// Where the menu runs, as the script names it.
+struct MenuLocation {
+  char drive;             // lower-case letter
+  std::string directory;  // below the root, '\' separated, no leading '\'
+};
+
+// "/home/ann/menu" gives "home\ann\menu"; "/" gives "".
+std::string dos_directory(const std::string& posix_path);
+// The absolute working directory, or "" when it cannot be read.
+std::string working_directory();
+
+// The script's bytes: lines joined by CR LF, nothing after the last line.
+// Every line feed, those inside a field included, is written as CR LF and no
+// other byte changes.
+Bytes launch_script_bytes(const ProgramEntry& entry, const std::string& arguments,
+                          const MenuLocation& here, bool reset_highlight, std::int8_t menu_index,
+                          std::int8_t item_index);
+
+// The script's lines: separated by CR LF (a bare LF is taken too); the last
+// may lack its line break. A line break at the very end adds no empty line.
+std::vector<std::string> split_script(const std::string& bytes);
+
+// 0 when the lines have the form that launch_script_bytes writes, line by
+// line in order with only the command line free; else the number of the
+// first line that does not fit (one past the end when lines are missing).
+int first_misfit_line(const std::vector<std::string>& lines);
+
+}  // namespace vx
