@@ -56,7 +56,7 @@ TEST_F(ClockTest, GreetingDateAndTime) {
        "23:59:59 "},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.clock);
+    SCOPED_TRACE(testing::Message() << "time " << c.time << (c.military ? " 24-hour" : ""));
     test::Screen s;
     set_text(s.app.store.military_time, c.military ? "Y" : "");
     show_clock(s.console, s.app.store, c.time);

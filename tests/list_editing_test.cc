@@ -147,9 +147,15 @@ TEST_F(ListEditing, DeleteAsksAndOnlyYesDeletes) {
   keys({key::kDown, 'd', 'n', 'D', key::kDown, key::kDelete, key::kEsc});
   keys({key::kDelete, 'y', key::kEnter, 'd', 'Y'});
   keys({key::kLeft, key::kDown, key::kDown, 'd', 'y', key::kUp});
+  // Quit, so that the store is saved.
+  keys({key::kEsc});
   run();
-  EXPECT_FALSE(ended);
-  EXPECT_EQ(row(22).substr(0, 1), "\xBA");
+  ASSERT_TRUE(ended);
+  MenuStore s = saved_store();
+  EXPECT_EQ(menu_names(s), (std::vector<std::string>{"A", "C"}));
+  EXPECT_EQ(entry_names(s, 0), std::vector<std::string>{"a0"});
+  EXPECT_TRUE(entry_names(s, 1).empty());
+  EXPECT_TRUE(invariants_hold(s));
 }
 
 TEST_F(ListEditing, DeleteResults) {
@@ -175,7 +181,7 @@ TEST_F(ListEditing, DeleteResults) {
        {{"a0"}, {"b0", "b1"}, {"c0"}}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.keys.size());
+    SCOPED_TRACE(test::key_names(c.keys));
     MenuStore store = default_store(kColourDefaults);
     add_menu(store, "A", {"a0"});
     add_menu(store, "B", {"b0", "b1"});

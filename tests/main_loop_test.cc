@@ -34,7 +34,7 @@ TEST(Invocation, CommandLineForms) {
       {{"\xFE", "\xB2", "\xB2", "\xB2"}, true, false, 0, -1},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.args.size());
+    SCOPED_TRACE(test::argument_bytes(c.args));
     auto invocation = parse_invocation(c.args);
     ASSERT_EQ(invocation.has_value(), c.valid);
     if (!c.valid) continue;
@@ -117,6 +117,43 @@ TEST_F(ProgramRun, QuitFromAFreshFolderWritesBothFiles) {
   EXPECT_EQ(read_bytes(kDataFileName).size(), 319u);
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(row(r).substr(0, 79), std::string(79, ' ')) << r;
   EXPECT_TRUE(console.cursor_visible());
+}
+
+// Fields keep the bytes behind their terminator, so a run that changes
+// nothing saves the file it read byte for byte; only a field without any
+// terminator gets one.
+TEST_F(ProgramRun, ARunThatChangesNothingSavesTheFileUnchanged) {
+  MenuStore store = default_store(kColourDefaults);
+  test::add_menu(store, "Menu", {"Entry"});
+  store.title[63] = 'T';
+  store.title[40] = 'x';
+  store.program_password[15] = 'P';
+  store.military_time[1] = 'm';
+  store.reset_highlight[1] = 'r';
+  store.exit_entry.arguments[1] = 'a';
+  store.menus[0].name[29] = 'M';
+  ProgramEntry& entry = store.items[0][0];
+  entry.name[29] = 'N';
+  entry.directory[31] = 'd';
+  entry.execute[31] = 'e';
+  entry.protected_[1] = 'p';
+  save_data(store);
+  const Bytes before = read_bytes(kDataFileName);
+  keys({key::kEsc});
+  run();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(read_bytes(kDataFileName), before);
+
+  // A field with no terminator at all is the one that changes.
+  std::fill(std::begin(store.config_password), std::end(store.config_password), 'k');
+  save_data(store);
+  Bytes expected = read_bytes(kDataFileName);
+  expected[88 + 15] = 0;
+  backend.push_seconds(1);
+  keys({key::kEsc});
+  run();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(read_bytes(kDataFileName), expected);
 }
 
 TEST_F(ProgramRun, FirstScreenShowsFrameStatusAndClock) {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -79,6 +81,72 @@ inline void add_menu(MenuStore& store, const std::string& name,
     set_text(e.drive, "c");
     set_text(e.execute, "true");
   }
+}
+
+// Whether two stores hold the same bytes in every field. Fields are compared
+// one by one, since the struct as a whole has a padding byte that no file
+// holds.
+inline ::testing::AssertionResult same_store(const MenuStore& a, const MenuStore& b) {
+  auto differs = [](const auto& x, const auto& y) {
+    static_assert(sizeof x == sizeof y);
+    return std::memcmp(&x, &y, sizeof x) != 0;
+  };
+#define VX_FIELD(f) \
+  if (differs(a.f, b.f)) return ::testing::AssertionFailure() << "field " #f " differs";
+  VX_FIELD(title)
+  VX_FIELD(text_colour)
+  VX_FIELD(frame_colour)
+  VX_FIELD(item_colour)
+  VX_FIELD(highlight_colour)
+  VX_FIELD(program_password)
+  VX_FIELD(config_password)
+  VX_FIELD(exit_entry)
+  VX_FIELD(saver_entry)
+  VX_FIELD(saver_seconds)
+  VX_FIELD(military_time)
+  VX_FIELD(reset_highlight)
+  VX_FIELD(menu_count)
+#undef VX_FIELD
+  for (int m = 0; m < kMaxMenus; ++m) {
+    if (differs(a.menus[m], b.menus[m])) return ::testing::AssertionFailure() << "menu " << m;
+    for (int k = 0; k < kMaxItems; ++k) {
+      if (differs(a.items[m][k], b.items[m][k])) {
+        return ::testing::AssertionFailure() << "entry " << k << " of menu " << m;
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Keys as a trace shows them: printable characters as they are, other keys in
+// hexadecimal.
+inline std::string key_names(const std::vector<KeyCode>& keys) {
+  std::string names;
+  for (KeyCode k : keys) {
+    char name[8];
+    if (k > 0x20 && k < 0x7F) {
+      std::snprintf(name, sizeof name, "'%c'", static_cast<char>(k));
+    } else {
+      std::snprintf(name, sizeof name, "%04X", k);
+    }
+    names += (names.empty() ? "" : " ") + std::string(name);
+  }
+  return names;
+}
+
+// Arguments as a trace shows them: each byte in hexadecimal.
+inline std::string argument_bytes(const std::vector<std::string>& args) {
+  std::string text;
+  for (const std::string& arg : args) {
+    text += "[";
+    for (unsigned char c : arg) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%02X", c);
+      text += hex;
+    }
+    text += "]";
+  }
+  return text;
 }
 
 }  // namespace vx::test

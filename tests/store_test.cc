@@ -57,7 +57,7 @@ TEST(RecordStream, MenusThenEachMenusEntriesInOrder) {
 
   MenuStore back = colour_store();
   decode_store(back, stream);
-  EXPECT_EQ(std::memcmp(&back, &store, sizeof store), 0);
+  EXPECT_TRUE(test::same_store(back, store));
 }
 
 TEST(NewlineExpansion, RoundTripsEveryTrickyByteRun) {
@@ -104,7 +104,7 @@ TEST(NewlineExpansion, CountsAndDelaysRoundTripThroughTheFile) {
     EXPECT_EQ(file.size(), stream.size() + c.extra);
     MenuStore back = colour_store();
     decode_store(back, collapse_newlines(file));
-    EXPECT_EQ(std::memcmp(&back, &store, sizeof store), 0);
+    EXPECT_TRUE(test::same_store(back, store));
   }
 }
 
@@ -120,7 +120,7 @@ TEST(DecodeStore, PartialFilesKeepWhatTheyDoNotReach) {
   MenuStore store = colour_store();
   decode_store(store, {});
   MenuStore fresh = colour_store();
-  EXPECT_EQ(std::memcmp(&store, &fresh, sizeof store), 0);
+  EXPECT_TRUE(test::same_store(store, fresh));
 
   // Ends inside the title: the bytes there are replace the start only.
   store = colour_store();
@@ -253,14 +253,14 @@ TEST_F(DataFileTest, SaveWritesExpandedBytesWithPrivateModeAndLoadReadsThemBack)
 
   MenuStore back = colour_store();
   EXPECT_TRUE(load_store(back, kDataFileName));
-  EXPECT_EQ(std::memcmp(&back, &store, sizeof store), 0);
+  EXPECT_TRUE(test::same_store(back, store));
 }
 
 TEST_F(DataFileTest, MissingFileLeavesTheStore) {
   MenuStore store = colour_store();
   EXPECT_FALSE(load_store(store, kDataFileName));
   MenuStore fresh = colour_store();
-  EXPECT_EQ(std::memcmp(&store, &fresh, sizeof store), 0);
+  EXPECT_TRUE(test::same_store(store, fresh));
 }
 
 TEST_F(DataFileTest, AnExistingFileKeepsItsMode) {
