@@ -102,9 +102,7 @@ TEST(ColourScreen, RedrawsAfterEveryKeyAndBeepsForOthers) {
 class MenuDialog : public test::ProgramTest {};
 
 TEST_F(MenuDialog, WalksEveryFieldAndClosesConfiguration) {
-  MenuStore store = default_store(kColourDefaults);
-  set_text(store.config_password, "old");
-  save_data(store);
+  save_config_password("old");
   keys({'m'});
   text("old");
   keys({key::kEnter});

@@ -95,9 +95,7 @@ TEST_F(ListEditing, BuildAFirstMenuAndEntryFromNothing) {
 }
 
 TEST_F(ListEditing, InsertAsksForThePasswordOnceAndARefusalChangesNothing) {
-  MenuStore store = default_store(kColourDefaults);
-  set_text(store.config_password, "pw");
-  save_data(store);
+  save_config_password("pw");
   keys({'i'});
   text("no");
   keys({key::kEnter, 'i'});  // refused: nothing inserted; asks again

@@ -305,9 +305,7 @@ TEST_F(ProgramRun, ProtectedScreenSaverAsksOnIdleToo) {
 }
 
 TEST_F(ProgramRun, ConfigurationGateOpensOnceUntilTheProgramEnds) {
-  MenuStore store = default_store(kColourDefaults);
-  set_text(store.config_password, "cfg");
-  save_data(store);
+  save_config_password("cfg");
   keys({'c'});
   text("bad");
   keys({key::kEnter, 'C'});

@@ -24,6 +24,12 @@ class ProgramTest : public TempDirTest {
   }
   void text(const std::string& t) { backend.push_text(t); }
 
+  // A data file with the built-in settings but for the configuration password.
+  void save_config_password(const char* password) {
+    MenuStore store = default_store(kColourDefaults);
+    set_text(store.config_password, password);
+    save_data(store);
+  }
   void save_data(const MenuStore& store) {
     write_bytes(kDataFileName, expand_newlines(encode_store(store)));
   }

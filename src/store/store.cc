@@ -10,39 +10,29 @@ namespace vx {
 namespace {
 
 // The field order of the record stream, written once for both directions:
-// `Io` is a writer over a const store or a reader over a mutable one.
+// `Io` is a writer over a const store or a reader over a mutable one, and
+// `field` takes a text or flag field, a 16-bit word or a byte.
+template <typename Io, typename... Fields>
+void visit_fields(Io& io, Fields&... fields) {
+  (io.field(fields), ...);
+}
+
 template <typename Entry, typename Io>
 void visit_entry(Entry& e, Io& io) {
-  io.text(e.name);
-  io.text(e.drive);
-  io.text(e.directory);
-  io.text(e.execute);
-  io.text(e.protected_);
-  io.text(e.return_to_menu);
-  io.text(e.pause);
-  io.text(e.arguments);
+  visit_fields(io, e.name, e.drive, e.directory, e.execute, e.protected_, e.return_to_menu,
+               e.pause, e.arguments);
 }
 
 template <typename Store, typename Io>
 void visit_store(Store& store, Io& io) {
-  io.text(store.title);
-  io.word(store.text_colour);
-  io.word(store.frame_colour);
-  io.word(store.item_colour);
-  io.word(store.highlight_colour);
-  io.text(store.program_password);
-  io.text(store.config_password);
+  visit_fields(io, store.title, store.text_colour, store.frame_colour, store.item_colour,
+               store.highlight_colour, store.program_password, store.config_password);
   visit_entry(store.exit_entry, io);
   visit_entry(store.saver_entry, io);
-  io.word(store.saver_seconds);
-  io.text(store.military_time);
-  io.text(store.reset_highlight);
-  io.byte(store.menu_count);
-  io.records(store.menus, store.menu_count, [&io](auto& menu) {
-    io.text(menu.name);
-    io.byte(menu.item_count);
-    io.byte(menu.spare);
-  });
+  visit_fields(io, store.saver_seconds, store.military_time, store.reset_highlight,
+               store.menu_count);
+  io.records(store.menus, store.menu_count,
+             [&io](auto& menu) { visit_fields(io, menu.name, menu.item_count, menu.spare); });
   // The count of each row is the one in the store at this point: just read
   // for the menus below menu_count, still 0 for the others.
   for (int m = 0; m < kMaxMenus; ++m) {
@@ -54,15 +44,15 @@ void visit_store(Store& store, Io& io) {
 class StreamWriter {
  public:
   template <std::size_t N>
-  void text(const char (&field)[N]) {
-    bytes(field, N);
+  void field(const char (&text)[N]) {
+    bytes(text, N);
   }
-  void byte(std::uint8_t value) { out_.push_back(value); }
-  template <typename Word>
-  void word(Word value) {
-    const auto bits = static_cast<std::uint16_t>(value);
-    out_.push_back(static_cast<unsigned char>(bits & 0xFF));
-    out_.push_back(static_cast<unsigned char>(bits >> 8));
+  void field(std::uint8_t value) { out_.push_back(value); }
+  void field(std::int16_t value) { field(static_cast<std::uint16_t>(value)); }
+  // Low byte first.
+  void field(std::uint16_t value) {
+    out_.push_back(static_cast<unsigned char>(value & 0xFF));
+    out_.push_back(static_cast<unsigned char>(value >> 8));
   }
   template <typename T, std::size_t N, typename Visit>
   void records(const T (&slots)[N], std::uint8_t count, Visit visit) {
@@ -85,21 +75,15 @@ class StreamReader {
   explicit StreamReader(const Bytes& in) : in_(in) {}
 
   template <std::size_t N>
-  void text(char (&field)[N]) {
-    bytes(field, N);
+  void field(char (&text)[N]) {
+    bytes(text, N);
     // A field is kept whole, bytes after its terminator included; only one
     // without any terminator gets one, since everything else relies on it.
-    if (std::memchr(field, '\0', N) == nullptr) field[N - 1] = '\0';
+    if (std::memchr(text, '\0', N) == nullptr) text[N - 1] = '\0';
   }
-  void byte(std::uint8_t& value) { bytes(&value, 1); }
-  template <typename Word>
-  void word(Word& value) {
-    auto bits = static_cast<std::uint16_t>(value);
-    unsigned char le[2] = {static_cast<unsigned char>(bits & 0xFF),
-                           static_cast<unsigned char>(bits >> 8)};
-    bytes(le, 2);
-    value = static_cast<Word>(le[0] | le[1] << 8);
-  }
+  void field(std::uint8_t& value) { bytes(&value, 1); }
+  void field(std::int16_t& value) { word(value); }
+  void field(std::uint16_t& value) { word(value); }
   // Counts above the slots are clamped; the surplus records are skipped so
   // that the fields behind them are read from their place.
   template <typename T, std::size_t N, typename Visit>
@@ -114,6 +98,15 @@ class StreamReader {
   }
 
  private:
+  // Low byte first; a word cut short keeps its old high byte.
+  template <typename Word>
+  void word(Word& value) {
+    auto bits = static_cast<std::uint16_t>(value);
+    unsigned char le[2] = {static_cast<unsigned char>(bits & 0xFF),
+                           static_cast<unsigned char>(bits >> 8)};
+    bytes(le, 2);
+    value = static_cast<Word>(le[0] | le[1] << 8);
+  }
   void bytes(void* data, std::size_t size) {
     std::size_t n = std::min(size, in_.size() - pos_);
     if (n > 0) std::memcpy(data, in_.data() + pos_, n);
