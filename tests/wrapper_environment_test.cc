@@ -1,12 +1,19 @@
-// The wrapper's surroundings: the menu folder, the display kind, quoting for
-// the start hint, and the sample data file of the set-up program.
+// The wrapper's surroundings: the command line, the menu folder, the display
+// kind, PATH, quoting for the start hint, and the sample data file of the
+// set-up program.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "launch/launch_script.h"
+#include "menu_fixture.h"
+#include "protocol/launch_protocol.h"
 #include "store/store.h"
+#include "wrapper/arguments.h"
 #include "wrapper/environment.h"
 #include "wrapper/sample_menus.h"
 #include "wrapper/script.h"
@@ -22,6 +29,95 @@ Getenv fake_environment(std::map<std::string, std::string> values) {
     value = found->second;
     return value.c_str();
   };
+}
+
+// vxsetup's command line: two flags and at most one folder.
+struct SetupLine {
+  bool sample = false;
+  bool mono = false;
+  std::vector<std::string> folders;
+  CommandLine line;
+};
+
+SetupLine read_setup_line(const std::vector<std::string>& words) {
+  SetupLine out;
+  out.line = read_command_line(words, {{"--sample", &out.sample}, {"--mono", &out.mono}},
+                               [&out](const std::string& word) -> std::string {
+                                 if (!out.folders.empty()) return "only one folder, please";
+                                 out.folders.push_back(word);
+                                 return "";
+                               });
+  return out;
+}
+
+TEST(CommandLine, FlagsHelpOptionsEndAndPositionalsInOrder) {
+  struct Case {
+    std::vector<std::string> words;
+    bool help;
+    std::string error;
+    bool sample, mono;
+    std::vector<std::string> folders;
+  };
+  const Case cases[] = {
+      {{}, false, "", false, false, {}},
+      {{"--mono"}, false, "", false, true, {}},
+      {{"--sample", "dir", "--mono"}, false, "", true, true, {"dir"}},
+      {{"--help"}, true, "", false, false, {}},
+      {{"-h"}, true, "", false, false, {}},
+      // The first word that asks for help or is wrong decides.
+      {{"--help", "--bogus"}, true, "", false, false, {}},
+      {{"--bogus", "--help"}, false, "unknown option --bogus", false, false, {}},
+      {{"dir", "--help"}, true, "", false, false, {"dir"}},
+      {{"a", "b", "--help"}, false, "only one folder, please", false, false, {"a"}},
+      {{"-x"}, false, "unknown option -x", false, false, {}},
+      {{"--mono=yes"}, false, "unknown option --mono=yes", false, false, {}},
+      {{"-"}, false, "", false, false, {"-"}},
+      {{""}, false, "", false, false, {""}},
+      // After "--" every word is positional, "--" too.
+      {{"--", "--help"}, false, "", false, false, {"--help"}},
+      {{"--", "--mono"}, false, "", false, false, {"--mono"}},
+      {{"--", "--"}, false, "", false, false, {"--"}},
+      {{"--", "-x", "--sample"}, false, "only one folder, please", false, false, {"-x"}},
+  };
+  for (const Case& c : cases) {
+    SetupLine got = read_setup_line(c.words);
+    std::string words = testing::PrintToString(c.words);
+    EXPECT_EQ(got.line.help, c.help) << words;
+    EXPECT_EQ(got.line.error, c.error) << words;
+    EXPECT_EQ(got.sample, c.sample) << words;
+    EXPECT_EQ(got.mono, c.mono) << words;
+    EXPECT_EQ(got.folders, c.folders) << words;
+  }
+}
+
+TEST(CommandLine, HelpGoesToStdoutAndUsageErrorsToStderrWithAHint) {
+  struct Case {
+    std::vector<std::string> argv;
+    std::optional<int> status;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {{"vxsetup", "dir"}, std::nullopt, "", ""},
+      {{"vxsetup", "-h"}, 0, "Usage: vxsetup\n", ""},
+      {{"vxsetup", "--nope"}, 2, "", "vxsetup: unknown option --nope\nTry 'vxsetup --help'.\n"},
+      {{"vxsetup"}, std::nullopt, "", ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> storage = c.argv;
+    std::vector<char*> argv;
+    for (std::string& word : storage) argv.push_back(word.data());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    std::optional<int> status =
+        handle_command_line(static_cast<int>(argv.size()), argv.data(), "vxsetup",
+                            "Usage: vxsetup\n", {}, [](const std::string&) { return ""; });
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    std::string words = testing::PrintToString(c.argv);
+    EXPECT_EQ(status, c.status) << words;
+    EXPECT_EQ(out, c.out) << words;
+    EXPECT_EQ(err, c.err) << words;
+  }
 }
 
 TEST(MenuFolder, VelmarixHomeThenXdgDataHomeThenHome) {
@@ -70,6 +166,66 @@ TEST(MonochromeDisplay, OptionNoColorDumbTerminalsAndFewColours) {
                                  [colours] { return colours; }),
               c.mono);
   }
+}
+
+TEST(PathFolders, InOrderWithoutTrailingSlashesOrEmptyEntries) {
+  struct Case {
+    const char* path;
+    std::vector<std::string> folders;
+  };
+  const Case cases[] = {
+      {"/usr/bin:/bin", {"/usr/bin", "/bin"}},
+      {"/opt/vx/::/usr/bin//", {"/opt/vx", "/usr/bin"}},
+      {":/a:", {"/a"}},
+      {"/", {"/"}},
+      {"", {}},
+      {nullptr, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(path_folders(c.path), c.folders) << (c.path != nullptr ? c.path : "(unset)");
+  }
+  Getenv environment = fake_environment({{"PATH", "/usr/bin:/opt/vx/"}});
+  EXPECT_TRUE(folder_on_path("/opt/vx", environment));
+  EXPECT_FALSE(folder_on_path("/opt", environment));
+  EXPECT_FALSE(folder_on_path("/opt/vx", fake_environment({})));
+}
+
+class ProgramOnPathTest : public test::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    const char* path = std::getenv("PATH");
+    if (path != nullptr) saved_path_ = path;
+  }
+  void TearDown() override {
+    if (saved_path_) {
+      ::setenv("PATH", saved_path_->c_str(), 1);
+    } else {
+      ::unsetenv("PATH");
+    }
+    TempDirTest::TearDown();
+  }
+  std::optional<std::string> saved_path_;
+};
+
+TEST_F(ProgramOnPathTest, OnlyExecutableFilesInThePathFoldersCount) {
+  std::filesystem::create_directories("bin/folder-tool");
+  write_bytes("bin/tool", {});
+  write_bytes("bin/data", {});
+  ::chmod("bin/tool", 0755);
+  ::chmod("bin/data", 0644);
+  // An empty entry is not the working folder here.
+  write_bytes("here", {});
+  ::chmod("here", 0755);
+  const std::string folder = dir_.string() + "/bin/";
+  ::setenv("PATH", (":/no/such/folder:" + folder).c_str(), 1);
+  EXPECT_TRUE(program_on_path("tool"));
+  EXPECT_FALSE(program_on_path("data"));
+  EXPECT_FALSE(program_on_path("folder-tool"));
+  EXPECT_FALSE(program_on_path("missing"));
+  EXPECT_FALSE(program_on_path("here"));
+  ::unsetenv("PATH");
+  EXPECT_FALSE(program_on_path("tool"));
 }
 
 TEST(ShellQuote, QuotesOnlyWhatNeedsIt) {

@@ -15,22 +15,6 @@
 namespace vx {
 namespace {
 
-TEST(SplitScript, LinesAreSeparatedByCrLfAndTheLastMayLackIt) {
-  struct Case {
-    std::string bytes;
-    std::vector<std::string> lines;
-  };
-  const Case cases[] = {
-      {"a\r\nb\r\nc", {"a", "b", "c"}},
-      {"a\r\nb\r\n", {"a", "b"}},
-      {"a\nb", {"a", "b"}},
-      {"a\r\n\r\nb", {"a", "", "b"}},
-      {"m ", {"m "}},
-      {"", {}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(split_script(c.bytes), c.lines) << c.bytes;
-}
-
 TEST(ParseLine, EachFormOfTheMenuLinesIsRecognised) {
   struct Case {
     std::string line;

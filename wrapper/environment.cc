@@ -138,18 +138,25 @@ std::string executable_in(const std::string& folder, const std::string& name) {
   return ::access(path.c_str(), X_OK) == 0 ? path : std::string();
 }
 
-bool folder_on_path(const std::string& folder, const Getenv& getenv) {
-  const char* path = getenv("PATH");
-  if (!set(path)) return false;
-  std::string list = path;
+std::vector<std::string> path_folders(const char* path) {
+  std::vector<std::string> folders;
+  if (path == nullptr) return folders;
+  const std::string list = path;
   std::size_t start = 0;
   while (start <= list.size()) {
     std::size_t end = list.find(':', start);
     if (end == std::string::npos) end = list.size();
-    std::string entry = list.substr(start, end - start);
-    while (entry.size() > 1 && entry.back() == '/') entry.pop_back();
-    if (entry == folder) return true;
+    std::string folder = list.substr(start, end - start);
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (!folder.empty()) folders.push_back(folder);
     start = end + 1;
+  }
+  return folders;
+}
+
+bool folder_on_path(const std::string& folder, const Getenv& getenv) {
+  for (const std::string& entry : path_folders(getenv("PATH"))) {
+    if (entry == folder) return true;
   }
   return false;
 }

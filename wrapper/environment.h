@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vx {
 
@@ -39,6 +40,9 @@ int terminal_colours();
 std::string executable_folder();
 // `folder`/`name` when that is an executable file, else "".
 std::string executable_in(const std::string& folder, const std::string& name);
+// The folders named in a PATH value, in order and without trailing slashes;
+// empty entries are left out. None when `path` is nullptr.
+std::vector<std::string> path_folders(const char* path);
 // Whether `folder` is one of the folders on PATH.
 bool folder_on_path(const std::string& folder, const Getenv& getenv);
 

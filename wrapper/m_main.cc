@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "protocol/launch_protocol.h"
+#include "wrapper/arguments.h"
 #include "wrapper/environment.h"
 #include "wrapper/script.h"
 #include "wrapper/terminal_system.h"
@@ -31,11 +32,6 @@ const char kHelp[] =
     "Drives: every drive letter stands for /, unless VELMARIX_DRIVE_X=/folder names\n"
     "another root for drive X. velmarix is taken from beside m, else from PATH.\n";
 
-int usage_error(const std::string& message) {
-  std::fprintf(stderr, "m: %s\nTry 'm --help'.\n", message.c_str());
-  return 2;
-}
-
 bool read_file(const std::string& path, std::string& bytes) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -47,23 +43,13 @@ bool read_file(const std::string& path, std::string& bytes) {
 
 int main(int argc, char** argv) {
   bool mono = false;
-  bool options_done = false;
   std::vector<std::string> positions;
-  for (int i = 1; i < argc; ++i) {
-    std::string argument = argv[i];
-    if (!options_done && (argument == "--help" || argument == "-h")) {
-      std::fputs(kHelp, stdout);
-      return 0;
-    }
-    if (!options_done && argument == "--mono") {
-      mono = true;
-    } else if (!options_done && argument == "--") {
-      options_done = true;
-    } else if (!options_done && argument.size() > 1 && argument[0] == '-') {
-      return usage_error("unknown option " + argument);
-    } else {
-      positions.push_back(argument);
-    }
+  if (auto exit_status = vx::handle_command_line(argc, argv, "m", kHelp, {{"--mono", &mono}},
+                                                 [&positions](const std::string& word) {
+                                                   positions.push_back(word);
+                                                   return std::string();
+                                                 })) {
+    return *exit_status;
   }
 
   vx::Getenv environment = vx::process_environment();

@@ -87,16 +87,8 @@ MenuStore sample_store(const std::string& home_folder, const ProgramAvailable& a
 }
 
 bool program_on_path(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return false;
-  std::string list = path;
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    std::size_t end = list.find(':', start);
-    if (end == std::string::npos) end = list.size();
-    std::string folder = list.substr(start, end - start);
-    if (!folder.empty() && !executable_in(folder, name).empty()) return true;
-    start = end + 1;
+  for (const std::string& folder : path_folders(std::getenv("PATH"))) {
+    if (!executable_in(folder, name).empty()) return true;
   }
   return false;
 }

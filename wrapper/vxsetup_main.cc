@@ -12,6 +12,7 @@
 
 #include "protocol/launch_protocol.h"
 #include "store/store.h"
+#include "wrapper/arguments.h"
 #include "wrapper/environment.h"
 #include "wrapper/sample_menus.h"
 
@@ -27,11 +28,6 @@ const char kHelp[] =
     "DIR defaults to $VELMARIX_HOME, else ${XDG_DATA_HOME:-$HOME/.local/share}/velmarix,\n"
     "which is the folder m uses.\n";
 
-int usage_error(const std::string& message) {
-  std::fprintf(stderr, "vxsetup: %s\nTry 'vxsetup --help'.\n", message.c_str());
-  return 2;
-}
-
 std::string canonical(const std::string& path) {
   char resolved[PATH_MAX];
   return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
@@ -42,27 +38,15 @@ std::string canonical(const std::string& path) {
 int main(int argc, char** argv) {
   bool sample = false;
   bool mono = false;
-  bool options_done = false;
   std::string folder_argument;
-  for (int i = 1; i < argc; ++i) {
-    std::string argument = argv[i];
-    if (!options_done && (argument == "--help" || argument == "-h")) {
-      std::fputs(kHelp, stdout);
-      return 0;
-    }
-    if (!options_done && argument == "--sample") {
-      sample = true;
-    } else if (!options_done && argument == "--mono") {
-      mono = true;
-    } else if (!options_done && argument == "--") {
-      options_done = true;
-    } else if (!options_done && argument.size() > 1 && argument[0] == '-') {
-      return usage_error("unknown option " + argument);
-    } else if (!folder_argument.empty()) {
-      return usage_error("only one folder, please");
-    } else {
-      folder_argument = argument;
-    }
+  if (auto exit_status = vx::handle_command_line(
+          argc, argv, "vxsetup", kHelp, {{"--sample", &sample}, {"--mono", &mono}},
+          [&folder_argument](const std::string& word) -> std::string {
+            if (!folder_argument.empty()) return "only one folder, please";
+            folder_argument = word;
+            return "";
+          })) {
+    return *exit_status;
   }
 
   vx::Getenv environment = vx::process_environment();

@@ -97,8 +97,12 @@ Bytes launch_script_bytes(const ProgramEntry& entry, const std::string& argument
 
 std::vector<std::string> split_script(const std::string& bytes) {
   std::vector<std::string> lines;
+  if (bytes.empty()) return lines;
+  // A line break at the very end is followed by an empty last line, since
+  // the menu writes nothing after its last line: an empty command line ends
+  // a script that way, and a line feed in a field above must not pass for it.
   std::size_t start = 0;
-  while (start < bytes.size()) {
+  while (start <= bytes.size()) {
     std::size_t end = bytes.find('\n', start);
     if (end == std::string::npos) end = bytes.size();
     std::string line = bytes.substr(start, end - start);

@@ -1,8 +1,8 @@
 // What the menu and the wrapper `m` agree on: the launch script's name and
 // the exact form of its lines, the display marker that `m` passes, and how a
 // highlight travels as two position characters. The menu writes scripts only
-// through launch_script_bytes; `m` runs only scripts that fits_launch_form
-// accepts, so the one line that reaches a shell is always the entry's command.
+// through launch_script_bytes; `m` runs only scripts whose lines
+// first_misfit_line accepts, so the one line that reaches a shell is always the entry's command.
 #pragma once
 
 #include <cstdint>
@@ -53,7 +53,8 @@ Bytes launch_script_bytes(const ProgramEntry& entry, const std::string& argument
                           std::int8_t item_index);
 
 // The script's lines: separated by CR LF (a bare LF is taken too); the last
-// may lack its line break. A line break at the very end adds no empty line.
+// may lack its line break. A line break at the very end is followed by an
+// empty last line.
 std::vector<std::string> split_script(const std::string& bytes);
 
 // 0 when the lines have the form that launch_script_bytes writes, line by

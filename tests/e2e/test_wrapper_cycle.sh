@@ -4,14 +4,9 @@
 source "$(dirname "$0")/wrapper_lib.sh"
 
 mkdir -p "$TMP/menus" "$TMP/d/work"
-{
-  store_header 2
-  menu Tools 1
-  menu Files 2
-  entry "Clock" c "" "true" n y n n
-  entry "List" c "" "ls" n y n n
-  entry "Write note" d "work" "printf hi > note.txt" n y n n
-} >"$TMP/menus/velmarix.dat"
+store_file menu=Tools "Clock|c||true|n|y|n|n" \
+  menu=Files "List|c||ls|n|y|n|n" \
+  "Write note|d|work|printf hi > note.txt|n|y|n|n" >"$TMP/menus/velmarix.dat"
 
 start_m "VELMARIX_DRIVE_D=$TMP/d" --
 wait_for_menu

@@ -7,14 +7,11 @@ source "$(dirname "$0")/wrapper_lib.sh"
 # A sleep length of this run alone, so parallel runs never see each other.
 SLEEP_SECONDS=$((300 + $$ % 5000))
 mkdir -p "$TMP/menus"
-{
-  store_header 1
-  menu Odd 4
-  entry "Pause here" c "" "echo pausing-now" n y y n
-  entry "Lost" c "no;touch pwned2" "echo lost-ran" n y y n
-  entry "Sleeper" c "" "sleep $SLEEP_SECONDS" n y n n
-  entry 'Say $(touch pwned) hi' c "" "true" n y y n
-} >"$TMP/menus/velmarix.dat"
+store_file menu=Odd \
+  "Pause here|c||echo pausing-now|n|y|y|n" \
+  "Lost|c|no;touch pwned2|echo lost-ran|n|y|y|n" \
+  "Sleeper|c||sleep $SLEEP_SECONDS|n|y|n|n" \
+  'Say $(touch pwned) hi|c||true|n|y|y|n' >"$TMP/menus/velmarix.dat"
 no_pwned() { [ -z "$(find "$TMP" -name 'pwned*')" ]; }
 sleeper_running() { pgrep -f "sleep $SLEEP_SECONDS\$" >/dev/null; }
 

@@ -1,12 +1,12 @@
 # Shared by the wrapper's end-to-end tests (sourced, with the build folder as
-# $1): a private tmux server, a temporary folder, polling helpers and a
-# writer for data files with chosen menus.
+# $1): a private tmux server, a temporary folder, polling helpers and
+# writers for data files with chosen menus.
 set -u
 BUILD=$(cd "$1" && pwd)
 M="$BUILD/m"
 TMP=$(mktemp -d)
 SOCK="vxwrap_$$_$RANDOM"
-export LANG=C.UTF-8
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 tmx() { tmux -L "$SOCK" "$@"; }
 cleanup() {
@@ -70,6 +70,7 @@ PANE
 
 # Data file writing: fixed fields padded with NUL bytes.
 field() {
+  local LC_ALL=C # a field's length is in bytes, whatever the text
   printf '%s' "$2"
   head -c $(($1 - ${#2})) /dev/zero
 }
@@ -97,4 +98,30 @@ menu() {
   field 30 "$1"
   byte "$2"
   byte 0
+}
+# A whole data file with the built-in settings: `store_file menu=NAME ENTRY...
+# menu=NAME ENTRY...`, each ENTRY the eight fields of `entry` joined by '|'
+# (a field may hold a line feed). The counts come from the arguments.
+store_file() {
+  local names=() counts=() spec fields i
+  for spec in "$@"; do
+    if [[ $spec == menu=* ]]; then
+      names+=("${spec#menu=}")
+      counts+=(0)
+    else
+      counts[-1]=$((counts[-1] + 1))
+    fi
+  done
+  store_header "${#names[@]}"
+  for i in "${!names[@]}"; do menu "${names[i]}" "${counts[i]}"; done
+  for spec in "$@"; do
+    [[ $spec == menu=* ]] && continue
+    # The closing '|' keeps an empty last field.
+    IFS='|' read -r -d '' -a fields < <(printf '%s|' "$spec")
+    [ "${#fields[@]}" -eq 8 ] || {
+      echo "FAIL: store_file: not eight fields: $spec" >&2
+      exit 1
+    }
+    entry "${fields[@]}"
+  done
 }
