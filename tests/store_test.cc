@@ -9,7 +9,7 @@
 #include <random>
 
 #include "menu_fixture.h"
-#include "shell/startup.h"
+#include "shell/saving.h"
 
 namespace vx {
 namespace {
@@ -280,9 +280,12 @@ TEST_F(DataFileTest, ReadOnlyFileIsNotReplaced) {
   const Bytes old = {'o', 'l', 'd'};
   write_bytes(kDataFileName, old);
   ::chmod(kDataFileName, 0444);
+  DataFile file(kDataFileName);
+  MenuStore store = colour_store();
+  EXPECT_EQ(file.load(store).result, LoadResult::loaded);
   screen.console.move_cursor(1, 1);
   screen.backend.push_key('x');
-  EXPECT_FALSE(save_data_file(screen.console, colour_store(), kDataFileName));
+  EXPECT_FALSE(save_data_file(screen.console, file, colour_store()));
   EXPECT_EQ(screen.row(1).substr(0, 38), "Error in creating file \"velmarix.dat\"!");
   EXPECT_TRUE(screen.backend.script_done());
   EXPECT_EQ(read_bytes(kDataFileName), old);

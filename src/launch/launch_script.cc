@@ -25,7 +25,7 @@ int write_launch_script(Console& console, const MenuStore& store, const ProgramE
                                      menu_index, item_index);
   // A script that was only partly written must never run, so any failure is
   // reported the same way: the menu stays and nothing is launched.
-  if (!replace_file(kLaunchScriptName, script, 0600).ok()) {
+  if (!replace_file(kLaunchScriptName, script, FileMode::fresh_private).ok()) {
     show_prompt(console, store, 20, 21, "Error in creating file \"batch.bat\"!");
     console.read_key();
     return 0;

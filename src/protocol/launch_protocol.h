@@ -17,6 +17,11 @@ namespace vx {
 
 constexpr const char* kLaunchScriptName = "batch.bat";
 
+// Where `m` tells the menu its data file is, when the menu runs in a private
+// folder of the session rather than in the menu folder. Unset: the data
+// file is "velmarix.dat" in the current folder.
+constexpr const char* kDataFileVariable = "VELMARIX_DATA_FILE";
+
 // The first byte of the menu's first argument: the kind of display.
 constexpr unsigned char kMonoMarker = 0xFD;
 constexpr unsigned char kColourMarker = 0xFE;

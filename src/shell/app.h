@@ -1,8 +1,10 @@
-// The state of one run: the console, the store, and the two run flags that
-// are never saved.
+// The state of one run: the console, the store and its data file, and the
+// two run flags that are never saved.
 #pragma once
 
 #include "screen/console.h"
+#include "store/data_file.h"
+#include "store/store.h"
 #include "types/records.h"
 
 namespace vx {
@@ -14,6 +16,7 @@ struct App {
   // Set once the configuration password has been given; cleared when the
   // configuration dialog ends.
   bool config_unlocked = false;
+  DataFile data_file{kDataFileName};
 };
 
 // The highlight: a menu, and an entry or -1 while the menu column has the focus.

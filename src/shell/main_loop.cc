@@ -8,6 +8,7 @@
 #include "screen/painter.h"
 #include "shell/clock.h"
 #include "shell/list_editing.h"
+#include "shell/saving.h"
 #include "types/keys.h"
 
 namespace vx {
@@ -89,22 +90,27 @@ bool run_command(App& app, Selection& selection, KeyCode key) {
       if (configuration_gate(app.console, store, app.config_unlocked)) {
         configure_colours(app.console, store, app.mono);
         show_status(app.console, store);
+        save_change(app, selection);
       }
       return false;
     case Command::menu_config:
       if (configuration_gate(app.console, store, app.config_unlocked)) {
         configure_menu(app.console, store, app.config_unlocked);
         show_status(app.console, store);
+        save_change(app, selection);
       }
       return false;
     case Command::insert:
       insert_command(app, selection);
+      save_change(app, selection);
       return false;
     case Command::remove:
       delete_command(app, selection);
+      save_change(app, selection);
       return false;
     case Command::edit:
       edit_command(app, selection);
+      save_change(app, selection);
       return false;
     case Command::home:
       (in_entries ? selection.item_index : selection.menu_index) = 0;

@@ -3,6 +3,7 @@
 
 #include "screen/painter.h"
 #include "shell/main_loop.h"
+#include "shell/saving.h"
 #include "store/store.h"
 
 namespace vx {
@@ -24,19 +25,12 @@ std::optional<Invocation> parse_invocation(const std::vector<std::string>& args)
   return invocation;
 }
 
-bool save_data_file(Console& console, const MenuStore& store, const char* file_name) {
-  const WriteOutcome outcome = save_store(store, file_name);
-  if (outcome.ok()) return true;
-  console.put_text(save_failure_message(outcome, file_name).c_str());
-  console.read_key();
-  return false;
-}
-
 void run_menu(Console& console, const Invocation& invocation) {
   console.set_video_mode(invocation.mono ? kMonoMode : kColourMode);
   App app{console, default_store(invocation.mono ? kMonoDefaults : kColourDefaults),
-          invocation.mono};
-  load_store(app.store, kDataFileName);
+          invocation.mono, false, DataFile(data_file_path())};
+  // A file that cannot be read leaves the defaults; it is never replaced.
+  app.data_file.load(app.store);
   Selection selection = invocation.selection;
 
   console.set_cursor_shape(CursorShape::hidden);
@@ -49,7 +43,7 @@ void run_menu(Console& console, const Invocation& invocation) {
   main_loop(app, selection);
 
   fill_screen(console, app.store);
-  save_data_file(console, app.store, kDataFileName);
+  save_data_file(console, app.data_file, app.store);
   console.set_cursor_shape(CursorShape::normal);
 }
 

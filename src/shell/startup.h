@@ -24,10 +24,6 @@ struct Invocation {
 // valid invocation. Only the first byte of each argument counts.
 std::optional<Invocation> parse_invocation(const std::vector<std::string>& args);
 
-// Saves the store at shutdown. On failure the message goes to the console at
-// the cursor, in its attribute, and one key is awaited; false then.
-bool save_data_file(Console& console, const MenuStore& store, const char* file_name);
-
 // Loads the data file, paints the screen, runs the main loop until a launch
 // script has been written, then blanks the screen and saves the data file.
 void run_menu(Console& console, const Invocation& invocation);

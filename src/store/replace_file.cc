@@ -6,10 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 namespace vx {
 
 namespace {
+
+constexpr mode_t kPrivateMode = 0600;
 
 bool write_all(int fd, const Bytes& bytes) {
   std::size_t done = 0;
@@ -28,30 +32,61 @@ WriteOutcome failed(WriteResult result, int error) {
   return WriteOutcome{result, error};
 }
 
+// The file that is to be replaced: a link's target when links are followed.
+// A dangling link names its target too, so that the file is made there.
+std::string resolve(const std::string& path, FileMode mode) {
+  if (mode != FileMode::keep_existing) return path;
+  std::string current = path;
+  for (int depth = 0; depth < 16; ++depth) {
+    struct stat info {};
+    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    char target[PATH_MAX];
+    ssize_t n = ::readlink(current.c_str(), target, sizeof target - 1);
+    if (n <= 0) return current;
+    std::string next(target, static_cast<std::size_t>(n));
+    if (next[0] != '/') {
+      std::size_t slash = current.find_last_of('/');
+      if (slash != std::string::npos) next = current.substr(0, slash + 1) + next;
+    }
+    current = next;
+  }
+  return current;
+}
+
 }  // namespace
 
-WriteOutcome replace_file(const std::string& path, const Bytes& bytes, mode_t new_mode) {
+std::string temporary_pattern(const std::string& path) {
+  return path + ".XXXXXX";
+}
+
+WriteOutcome replace_file(const std::string& path, const Bytes& bytes, FileMode mode) {
+  const std::string target = resolve(path, mode);
   struct stat old {};
-  bool exists = ::stat(path.c_str(), &old) == 0;
-  if (exists && !S_ISREG(old.st_mode)) return failed(WriteResult::cannot_create, EISDIR);
-  if (exists && (old.st_mode & S_IWUSR) == 0) return failed(WriteResult::cannot_create, EACCES);
-  std::string temp = path + ".XXXXXX";
+  const bool exists = ::lstat(target.c_str(), &old) == 0;
+  const bool is_link = exists && S_ISLNK(old.st_mode);
+  // A link left standing here is one that fresh_private replaces itself.
+  if (exists && !is_link && !S_ISREG(old.st_mode)) {
+    return failed(WriteResult::cannot_create, EISDIR);
+  }
+  if (exists && !is_link && (old.st_mode & S_IWUSR) == 0) {
+    return failed(WriteResult::cannot_create, EACCES);
+  }
+  std::string temp = temporary_pattern(target);
+  // mkstemp makes a new file of this user with mode 0600.
   int fd = ::mkstemp(temp.data());
   if (fd < 0) return failed(WriteResult::cannot_create, errno);
-  mode_t mode = exists ? (old.st_mode & 07777) : new_mode;
+  const mode_t final_mode =
+      mode == FileMode::keep_existing && exists && !is_link ? (old.st_mode & 07777) : kPrivateMode;
   int error = 0;
   auto step = [&error](bool done) {
     if (!done && error == 0) error = errno != 0 ? errno : EIO;
     return done;
   };
-  bool ok = step(::fchmod(fd, mode) == 0);
-  if (ok && exists && ::geteuid() == 0) {
-    // Root keeps the file with its owner; failing that is harmless.
-    (void)!::fchown(fd, old.st_uid, old.st_gid);
-  }
-  ok = ok && step(write_all(fd, bytes)) && step(::fsync(fd) == 0);
+  bool ok = step(write_all(fd, bytes)) && step(::fsync(fd) == 0);
+  // The final mode goes on last, once the contents are complete.
+  if (ok && final_mode != kPrivateMode) ok = step(::fchmod(fd, final_mode) == 0);
   ok = step(::close(fd) == 0) && ok;
-  ok = ok && step(::rename(temp.c_str(), path.c_str()) == 0);
+  ok = ok && step(::rename(temp.c_str(), target.c_str()) == 0);
   if (!ok) {
     ::unlink(temp.c_str());
     return failed(WriteResult::write_failed, error);

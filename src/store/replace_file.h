@@ -1,6 +1,8 @@
 // Replacing a file whole: the new contents go to a temporary file beside it,
 // which is flushed to disk and then renamed over the old one, so a crash or a
-// full disk never leaves a half-written file behind.
+// full disk never leaves a half-written file behind. The temporary file is a
+// new file of this user, mode 0600 until the rename, so nobody else can open
+// or change it on the way; nothing is taken over from whoever made the old one.
 #pragma once
 
 #include <sys/types.h>
@@ -25,9 +27,23 @@ struct WriteOutcome {
   bool ok() const { return result == WriteResult::written; }
 };
 
-// Writes bytes to path. A new file gets new_mode; an existing one keeps its
-// mode. A file whose owner-write bit is clear counts as read-only, also for
-// root (error EACCES).
-WriteOutcome replace_file(const std::string& path, const Bytes& bytes, mode_t new_mode);
+// What the new file's permission bits are.
+enum class FileMode {
+  // A new file of mode 0600, whatever stood there before: for scripts that
+  // another user must never have had a hand in.
+  fresh_private,
+  // An existing file keeps its permission bits (never its owner); a new one
+  // gets 0600.
+  keep_existing,
+};
+
+// Writes bytes to path. A file whose owner-write bit is clear counts as
+// read-only, also for root (error EACCES); so does anything that is not a
+// regular file. With keep_existing a symbolic link is followed and its
+// target replaced, in the target's folder.
+WriteOutcome replace_file(const std::string& path, const Bytes& bytes, FileMode mode);
+
+// The temporary name pattern of replace_file for path, as mkstemp takes it.
+std::string temporary_pattern(const std::string& path);
 
 }  // namespace vx

@@ -1,9 +1,10 @@
 // Reading and writing the data file.
 #include "store/store.h"
 
+#include "store/data_file.h"
+
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 
 namespace vx {
 
@@ -154,27 +155,12 @@ Bytes collapse_newlines(const Bytes& file) {
 }
 
 bool load_store(MenuStore& store, const char* file_name) {
-  std::ifstream in(file_name, std::ios::binary);
-  if (!in) return false;
-  // The longest stream any counts can ask for, every byte of it expanded:
-  // whatever lies beyond is never read, so a huge file costs no memory.
-  constexpr std::size_t kLongestStream =
-      kFixedStreamSize + 255 * sizeof(MenuEntry) + kMaxMenus * 255 * sizeof(ProgramEntry);
-  Bytes file(2 * kLongestStream);
-  in.read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(file.size()));
-  file.resize(static_cast<std::size_t>(in.gcount()));
-  decode_store(store, collapse_newlines(file));
-  return true;
+  DataFile file(file_name);
+  return file.load(store).result == LoadResult::loaded;
 }
 
 WriteOutcome save_store(const MenuStore& store, const char* file_name) {
-  return replace_file(file_name, expand_newlines(encode_store(store)), 0600);
-}
-
-std::string save_failure_message(const WriteOutcome& outcome, const char* file_name) {
-  const char* what = outcome.result == WriteResult::cannot_create ? "Error in creating file \""
-                                                                  : "Error in writing file \"";
-  return what + std::string(file_name) + "\"!";
+  return replace_file(file_name, expand_newlines(encode_store(store)), FileMode::keep_existing);
 }
 
 }  // namespace vx

@@ -4,8 +4,6 @@
 // shows what needs showing.
 #pragma once
 
-#include <string>
-
 #include "store/replace_file.h"
 #include "types/cell.h"
 #include "types/records.h"
@@ -28,14 +26,11 @@ Bytes expand_newlines(const Bytes& stream);
 // Undoes expand_newlines: 0x0D followed by 0x0A gives 0x0A.
 Bytes collapse_newlines(const Bytes& file);
 
-// Reads the file into the store. False when it cannot be opened; the store
-// then keeps its values.
+// Reads the file into the store. False when it cannot be read; the store
+// then keeps its values. (A run of the menu reads through DataFile, which
+// also remembers what it read.)
 bool load_store(MenuStore& store, const char* file_name);
-// Writes the store to the file; on failure the old file stays whole.
+// Writes the store to the file, a new one of mode 0600 or an existing one
+// keeping its mode; on failure the old file stays whole.
 WriteOutcome save_store(const MenuStore& store, const char* file_name);
-// The message for a failed save: "Error in creating file "NAME"!" when the
-// file could not be created, "Error in writing file "NAME"!" when writing it
-// failed.
-std::string save_failure_message(const WriteOutcome& outcome, const char* file_name);
-
 }  // namespace vx

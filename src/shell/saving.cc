@@ -1,0 +1,81 @@
+// Saving while the menu runs and at shutdown.
+#include "shell/saving.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "protocol/launch_protocol.h"
+#include "screen/painter.h"
+
+namespace vx {
+
+namespace {
+
+std::string base_name(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+constexpr const char* kChangedElsewhere = "The menus were changed in another session; reloaded.";
+
+// Keeps the highlight on a menu and an entry that still exist, or on the
+// empty slot right after them.
+void keep_in_range(const MenuStore& store, Selection& selection) {
+  if (selection.menu_index > store.menu_count) {
+    selection.menu_index = static_cast<std::int8_t>(std::min<int>(store.menu_count, kMaxMenus - 1));
+    selection.item_index = -1;
+  }
+  const int items = store.menus[selection.menu_index].item_count;
+  if (selection.item_index > items) {
+    selection.item_index = static_cast<std::int8_t>(std::min(items, kMaxItems - 1));
+  }
+}
+
+}  // namespace
+
+std::string data_file_path() {
+  const char* path = std::getenv(kDataFileVariable);
+  return path != nullptr && path[0] != '\0' ? std::string(path) : std::string(kDataFileName);
+}
+
+std::string save_message(const SaveOutcome& outcome, const std::string& path) {
+  switch (outcome.result) {
+    case SaveResult::written:
+    case SaveResult::unchanged:
+      return std::string();
+    case SaveResult::changed_elsewhere:
+      return kChangedElsewhere;
+    case SaveResult::cannot_create:
+      return "Error in creating file \"" + base_name(path) + "\"!";
+    case SaveResult::write_failed:
+      return "Error in writing file \"" + base_name(path) + "\"!";
+  }
+  return std::string();
+}
+
+void save_change(App& app, Selection& selection) {
+  const SaveOutcome outcome = app.data_file.save(app.store);
+  if (outcome.ok()) return;
+  Console& con = app.console;
+  const std::string message = save_message(outcome, app.data_file.path());
+  show_prompt(con, app.store, static_cast<int>((81 - message.size()) / 2), 21, message.c_str());
+  con.read_key();
+  if (outcome.result == SaveResult::changed_elsewhere) {
+    app.store = default_store(app.mono ? kMonoDefaults : kColourDefaults);
+    app.data_file.load(app.store);
+    keep_in_range(app.store, selection);
+    fill_screen(con, app.store);
+    draw_frame(con, app.store);
+  }
+  show_status(con, app.store);
+}
+
+bool save_data_file(Console& console, DataFile& file, const MenuStore& store) {
+  const SaveOutcome outcome = file.save(store);
+  if (outcome.ok()) return true;
+  console.put_text(save_message(outcome, file.path()).c_str());
+  console.read_key();
+  return false;
+}
+
+}  // namespace vx

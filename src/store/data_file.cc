@@ -1,0 +1,151 @@
+// The data file of one session.
+#include "store/data_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "store/store.h"
+
+namespace vx {
+
+namespace {
+
+// Holds an exclusive lock on a folder while sessions compare and replace a
+// file in it, so that two saves never interleave. Where the folder cannot be
+// opened the save goes on unlocked: the comparison still catches most races.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& folder)
+      : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ >= 0) {
+      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+    }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+std::string folder_of(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string base_name(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Removes the temporary files that a save killed half-way left behind. Called
+// under the folder lock, when no other save can be running, and only for this
+// user's own files.
+void remove_stale_temporaries(const std::string& path) {
+  const std::string folder = folder_of(path);
+  const std::string pattern = base_name(temporary_pattern(path));
+  const std::string prefix = pattern.substr(0, pattern.size() - 6);
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() != pattern.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string full = folder + "/" + name;
+    struct stat info {};
+    if (::lstat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()) {
+      ::unlink(full.c_str());
+    }
+  }
+  ::closedir(dir);
+}
+
+}  // namespace
+
+std::size_t longest_data_file() {
+  return 2 * (kFixedStreamSize + 255 * sizeof(MenuEntry) +
+              kMaxMenus * 255 * sizeof(ProgramEntry));
+}
+
+bool DataFile::read_current(bool& exists, Bytes& bytes, int& error) const {
+  exists = false;
+  bytes.clear();
+  int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT) return true;
+    error = errno;
+    exists = true;
+    return false;
+  }
+  exists = true;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    error = S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
+    ::close(fd);
+    return false;
+  }
+  // Whatever lies beyond what any counts can ask for is never read, so a
+  // huge file costs no memory; one byte more tells that it is there.
+  bytes.resize(longest_data_file() + 1);
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = errno;
+      ::close(fd);
+      bytes.clear();
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(got);
+  return true;
+}
+
+LoadOutcome DataFile::load(MenuStore& store) {
+  int error = 0;
+  readable_ = read_current(exists_, known_, error);
+  read_error_ = error;
+  if (!readable_) return LoadOutcome{LoadResult::unreadable, error};
+  if (!exists_) return LoadOutcome{LoadResult::missing, 0};
+  decode_store(store, collapse_newlines(known_));
+  return LoadOutcome{};
+}
+
+SaveOutcome DataFile::save(const MenuStore& store) {
+  if (!readable_) return SaveOutcome{SaveResult::cannot_create, read_error_};
+  Bytes bytes = expand_newlines(encode_store(store));
+  if (exists_ && bytes == known_) return SaveOutcome{SaveResult::unchanged, 0};
+
+  FolderLock lock(folder_of(path_));
+  bool exists = false;
+  Bytes current;
+  int error = 0;
+  if (!read_current(exists, current, error)) return SaveOutcome{SaveResult::cannot_create, error};
+  if (exists != exists_ || current != known_) return SaveOutcome{SaveResult::changed_elsewhere, 0};
+  remove_stale_temporaries(path_);
+  const WriteOutcome written = replace_file(path_, bytes, FileMode::keep_existing);
+  if (!written.ok()) {
+    return SaveOutcome{written.result == WriteResult::cannot_create ? SaveResult::cannot_create
+                                                                    : SaveResult::write_failed,
+                       written.error};
+  }
+  exists_ = true;
+  known_ = std::move(bytes);
+  return SaveOutcome{};
+}
+
+}  // namespace vx

@@ -1,0 +1,70 @@
+// One session's hold on the data file. It remembers the bytes it read or last
+// wrote, so that it writes only what changed and never over a change that
+// another session made meanwhile; a file it could not read it never replaces.
+#pragma once
+
+#include <string>
+
+#include "store/replace_file.h"
+#include "types/cell.h"
+#include "types/records.h"
+
+namespace vx {
+
+enum class LoadResult {
+  loaded,
+  missing,     // no file of that name: the store keeps its values
+  unreadable,  // a file that cannot be read or is not a regular file
+};
+
+struct LoadOutcome {
+  LoadResult result = LoadResult::loaded;
+  int error = 0;  // an errno value for unreadable
+};
+
+enum class SaveResult {
+  written,
+  unchanged,          // the file already holds these bytes; nothing was written
+  changed_elsewhere,  // the file no longer holds what this session saw; not written
+  cannot_create,
+  write_failed,
+};
+
+struct SaveOutcome {
+  SaveResult result = SaveResult::written;
+  int error = 0;  // an errno value for cannot_create and write_failed
+
+  bool ok() const { return result == SaveResult::written || result == SaveResult::unchanged; }
+};
+
+class DataFile {
+ public:
+  explicit DataFile(std::string path) : path_(std::move(path)) {}
+
+  const std::string& path() const { return path_; }
+
+  // Reads the file into the store (which keeps its values where the file
+  // does not reach). Never waits: a FIFO or a device counts as unreadable.
+  LoadOutcome load(MenuStore& store);
+
+  // Writes the store when its bytes differ from what the file held when this
+  // session last read or wrote it, and only while the file still holds that.
+  // A file that could not be read is never replaced (cannot_create).
+  SaveOutcome save(const MenuStore& store);
+
+ private:
+  // The file as it stands now: false when it cannot be read.
+  bool read_current(bool& exists, Bytes& bytes, int& error) const;
+
+  std::string path_;
+  bool readable_ = true;
+  int read_error_ = 0;
+  bool exists_ = false;  // whether the file existed when last read or written
+  Bytes known_;          // its bytes then
+};
+
+// The longest data file any counts can ask for, every byte expanded; reading
+// stops one byte beyond, which is enough to tell that a file is longer.
+std::size_t longest_data_file();
+
+}  // namespace vx
