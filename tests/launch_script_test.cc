@@ -108,5 +108,28 @@ TEST_F(WriteLaunchScriptTest, ReadOnlyScriptIsReportedAndLeftAlone) {
   EXPECT_EQ(read_bytes("batch.bat"), (Bytes{'o', 'l', 'd'}));
 }
 
+// A line break in any field that the script writes could move text onto the
+// command line, so such an entry is not started and no script is written.
+TEST_F(WriteLaunchScriptTest, AnEntryWithALineBreakIsNotStarted) {
+  const struct {
+    const char *name, *drive, *directory, *execute;
+  } cases[] = {
+      {"A\nrm x", "c", "", "true"}, {"A", "\n", "", "true"},    {"A", "c", "d\r\nx", "true"},
+      {"A", "c", "", "true\rx"},    {"A", "c", "", "a\npause"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.name << "|" << c.drive << "|" << c.directory << "|" << c.execute);
+    test::Screen screen;
+    ProgramEntry e = entry(c.name, c.drive, c.directory, c.execute, "y", "n", "n");
+    screen.backend.push_key('k');
+    EXPECT_EQ(write_launch_script(screen.console, screen.app.store, e, 0, 0), 0);
+    EXPECT_EQ(screen.row(21).substr(11, 52),
+              "This entry holds a line break and cannot be started.");
+    EXPECT_TRUE(screen.backend.script_done());
+    EXPECT_FALSE(exists("batch.bat"));
+  }
+}
+
 }  // namespace
 }  // namespace vx

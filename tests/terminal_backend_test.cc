@@ -11,14 +11,19 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
+#include <utmp.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "types/keys.h"
@@ -37,6 +42,15 @@ bool terminfo_exists(const std::string& name) {
     }
   }
   return false;
+}
+
+// The terminal types whose key dialects are tried, those installed here.
+std::vector<std::string> installed_dialects() {
+  std::vector<std::string> terms;
+  for (const char* term : {"xterm-256color", "tmux-256color", "rxvt-unicode", "linux"}) {
+    if (terminfo_exists(term)) terms.push_back(term);
+  }
+  return terms;
 }
 
 // Written by the child straight to the terminal, so that the parent can tell
@@ -80,14 +94,30 @@ void echo_keys(TerminalBackend& terminal) {
   }
 }
 
+// A child body: reports every key until q, then gives the terminal back.
+void key_echo_child() {
+  auto terminal = open_or_report();
+  const Grid grid = blank_grid();
+  terminal->present(ConsoleView{grid, 0, 0, false, false});
+  mark("READY");
+  echo_keys(*terminal);
+  terminal->restore();
+  mark("DONE");
+}
+
 class PtyChild {
  public:
   PtyChild(const std::string& term, int columns, int rows, const std::function<void()>& body) {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns);
     size.ws_row = static_cast<unsigned short>(rows);
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    int slave = -1;
+    if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) return;
+    tcgetattr(slave, &modes_at_start_);
+    pid_ = fork();
     if (pid_ == 0) {
+      close(master_);
+      if (login_tty(slave) != 0) _exit(5);
       setenv("TERM", term.c_str(), 1);
       setenv("LC_ALL", "C.UTF-8", 1);
       rlimit no_core{0, 0};
@@ -95,6 +125,7 @@ class PtyChild {
       body();
       _exit(0);
     }
+    close(slave);
   }
   ~PtyChild() {
     if (pid_ > 0 && !reaped_) {
@@ -104,6 +135,15 @@ class PtyChild {
     if (master_ >= 0) close(master_);
   }
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+
+  // The pty's modes before the child ran, and now.
+  const termios& modes_at_start() const { return modes_at_start_; }
+  termios modes() const {
+    termios now{};
+    tcgetattr(master_, &now);
+    return now;
+  }
 
   void send(const std::string& bytes) {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -172,9 +212,19 @@ class PtyChild {
 
   pid_t pid_ = -1;
   int master_ = -1;
+  termios modes_at_start_{};
   bool reaped_ = false;
   std::string output_;
 };
+
+void expect_same_modes(const termios& actual, const termios& expected) {
+  EXPECT_EQ(actual.c_iflag, expected.c_iflag);
+  EXPECT_EQ(actual.c_oflag, expected.c_oflag);
+  EXPECT_EQ(actual.c_cflag, expected.c_cflag);
+  EXPECT_EQ(actual.c_lflag, expected.c_lflag);
+  EXPECT_TRUE(std::equal(std::begin(actual.c_cc), std::end(actual.c_cc), std::begin(expected.c_cc)))
+      << "control characters differ";
+}
 
 KeyCode parse_key(const std::string& mark_text) {
   if (mark_text.rfind("K:", 0) != 0) return 0;
@@ -251,20 +301,10 @@ TEST(TerminalBackend, KeysOfEveryTerminalDialect) {
        "c",
        'c'},
   };
-  int terminals = 0;
-  for (const char* term : {"xterm-256color", "tmux-256color", "rxvt-unicode", "linux"}) {
-    if (!terminfo_exists(term)) continue;
-    ++terminals;
+  const std::vector<std::string> terms = installed_dialects();
+  for (const std::string& term : terms) {
     SCOPED_TRACE(term);
-    PtyChild child(term, 80, 25, [] {
-      auto terminal = open_or_report();
-      const Grid grid = blank_grid();
-      terminal->present(ConsoleView{grid, 0, 0, false, false});
-      mark("READY");
-      echo_keys(*terminal);
-      terminal->restore();
-      mark("DONE");
-    });
+    PtyChild child(term, 80, 25, key_echo_child);
     ASSERT_TRUE(child.started());
     ASSERT_TRUE(child.read_until("<<READY>>")) << child.unread();
     for (const auto& k : keys) {
@@ -279,7 +319,108 @@ TEST(TerminalBackend, KeysOfEveryTerminalDialect) {
     ASSERT_TRUE(child.read_until("<<DONE>>"));
     EXPECT_EQ(child.wait_exit(), 0);
   }
-  EXPECT_GT(terminals, 0) << "no terminfo entry of the tested terminals is installed";
+  EXPECT_FALSE(terms.empty()) << "no terminfo entry of the tested terminals is installed";
+}
+
+// The keys the child reports until the z sent after each case; nothing when
+// the z does not come.
+std::optional<std::vector<KeyCode>> keys_until_z(PtyChild& child) {
+  child.send("z");
+  std::vector<KeyCode> keys;
+  for (;;) {
+    const auto reply = child.next_mark();
+    if (!reply) return std::nullopt;
+    const KeyCode key = parse_key(reply->first);
+    if (key == 'z') return keys;
+    keys.push_back(key);
+  }
+}
+
+TEST(TerminalBackend, LoneEscIsAnsweredAfterTheEscapeDelay) {
+  for (const std::string& term : installed_dialects()) {
+    SCOPED_TRACE(term);
+    PtyChild child(term, 80, 25, key_echo_child);
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.read_until("<<READY>>")) << child.unread();
+    const auto sent = std::chrono::steady_clock::now();
+    child.send("\033");
+    const auto reply = child.next_mark();
+    const auto waited = std::chrono::steady_clock::now() - sent;
+    ASSERT_TRUE(reply) << "Esc alone was never answered";
+    EXPECT_EQ(parse_key(reply->first), key::kEsc) << reply->first;
+    // The backend waits 25 ms for more; the rest is slack for a busy machine.
+    EXPECT_LT(waited, std::chrono::milliseconds(500));
+    const auto after = keys_until_z(child);
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(after->empty()) << "a lone Esc gave more than one key";
+    child.send("q");
+    EXPECT_EQ(child.wait_exit(), 0);
+  }
+}
+
+// Sends each part after a pause well inside the escape delay, so that the
+// child reads the parts apart. The pause shapes the input; it does not wait
+// for output. False when a pause ran long (a busy machine), which makes the
+// attempt void: the parts may then rightly be taken apart.
+bool send_in_parts(PtyChild& child, const std::vector<std::string>& parts) {
+  constexpr auto kPause = std::chrono::milliseconds(8);
+  constexpr auto kLongest = std::chrono::milliseconds(20);
+  bool in_time = true;
+  auto last = std::chrono::steady_clock::now();
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) {
+      std::this_thread::sleep_for(kPause);
+      if (std::chrono::steady_clock::now() - last > kLongest) in_time = false;
+    }
+    child.send(parts[i]);
+    last = std::chrono::steady_clock::now();
+  }
+  return in_time;
+}
+
+TEST(TerminalBackend, KeySequencesSentInPartsAreOneKey) {
+  const struct {
+    std::vector<std::string> parts;
+    std::vector<KeyCode> keys;
+  } cases[] = {
+      // Sequences curses knows, which it waits for itself.
+      {{"\033[", "A"}, {key::kUp}},
+      {{"\033", "[A"}, {key::kUp}},
+      {{"\033O", "P"}, {key::kF1}},
+      {{"\033[[", "A"}, {key::kF1}},
+      {{"\033[1", "5~"}, {key::kF5}},
+      // Sequences that only the backend takes whole (on some terminal types
+      // curses knows the shifted arrows too).
+      {{"\033[1;", "2A"}, {kUnknownKey}},
+      {{"\033[1;5", "D"}, {kUnknownKey}},
+      {{"\033[", "1;2", "A"}, {kUnknownKey}},
+      {{"\033[200", "~"}, {kUnknownKey}},
+      // Esc with a key that is no sequence (Alt): both count.
+      {{"\033", "x"}, {key::kEsc, 'x'}},
+      // A key right behind a sequence the terminal cut short still counts.
+      {{"\033[1;\033[A"}, {kUnknownKey, key::kUp}},
+  };
+  for (const std::string& term : installed_dialects()) {
+    SCOPED_TRACE(term);
+    PtyChild child(term, 80, 25, key_echo_child);
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.read_until("<<READY>>")) << child.unread();
+    for (const auto& c : cases) {
+      const std::string shown = testing::PrintToString(c.parts);
+      SCOPED_TRACE(shown);
+      for (int attempt = 1;; ++attempt) {
+        const bool in_time = send_in_parts(child, c.parts);
+        const auto keys = keys_until_z(child);
+        ASSERT_TRUE(keys) << child.unread();
+        if (!in_time && attempt < 5) continue;
+        ASSERT_TRUE(in_time) << "the parts could not be sent close enough together";
+        EXPECT_EQ(*keys, c.keys);
+        break;
+      }
+    }
+    child.send("q");
+    EXPECT_EQ(child.wait_exit(), 0);
+  }
 }
 
 TEST(TerminalBackend, GlyphsAndColoursReachTheTerminal) {
@@ -399,23 +540,16 @@ TEST(TerminalBackend, FatalSignalsRestoreTheTerminalAndEndTheProgram) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    pid_t pid = 0;
-    PtyChild child("xterm-256color", 80, 25, [] {
-      auto terminal = open_or_report();
-      const Grid grid = blank_grid();
-      terminal->present(ConsoleView{grid, 0, 0, false, false});
-      mark("READY:" + std::to_string(getpid()));
-      echo_keys(*terminal);
-    });
+    PtyChild child("xterm-256color", 80, 25, key_echo_child);
     ASSERT_TRUE(child.started());
-    const auto ready = child.next_mark();
-    ASSERT_TRUE(ready) << child.unread();
-    ASSERT_EQ(ready->first.rfind("READY:", 0), 0u) << ready->first;
-    pid = static_cast<pid_t>(std::stol(ready->first.substr(6)));
+    ASSERT_TRUE(child.read_until("<<READY>>")) << child.unread();
+    // Else the test could not tell the modes being given back.
+    const termios open_modes = child.modes();
+    ASSERT_EQ(open_modes.c_lflag & (ECHO | ICANON), 0u) << "curses left echo or lines on";
     if (c.typed != nullptr) {
       child.send(c.typed);
     } else {
-      kill(pid, c.signal_number);
+      kill(child.pid(), c.signal_number);
     }
     const int status = child.wait_exit();
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
@@ -425,7 +559,27 @@ TEST(TerminalBackend, FatalSignalsRestoreTheTerminalAndEndTheProgram) {
         << testing::PrintToString(child.unread());
     EXPECT_NE(child.unread().find("\033[?25h"), std::string::npos);
     EXPECT_EQ(child.unread().find("<<K:"), std::string::npos);
+    // Echo, whole lines and the rest of the modes are back as before.
+    expect_same_modes(child.modes(), child.modes_at_start());
   }
+}
+
+TEST(TerminalBackend, FatalSignalIgnoredByTheParentStaysIgnored) {
+  PtyChild child("xterm-256color", 80, 25, [] {
+    signal(SIGTERM, SIG_IGN);
+    key_echo_child();
+  });
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.read_until("<<READY>>")) << child.unread();
+  // An ignored signal is dropped when sent; a handled one would be taken
+  // before the key below.
+  kill(child.pid(), SIGTERM);
+  child.send("x");
+  const auto reply = child.next_mark();
+  ASSERT_TRUE(reply) << child.unread();
+  EXPECT_EQ(reply->first, "K:0078");
+  child.send("q");
+  EXPECT_EQ(child.wait_exit(), 0);
 }
 
 TEST(TerminalBackend, NormalEndRestoresTheTerminal) {

@@ -15,6 +15,11 @@ MenuLocation current_location() {
 
 int write_launch_script(Console& console, const MenuStore& store, const ProgramEntry& entry,
                         std::int8_t menu_index, std::int8_t item_index) {
+  if (!launchable(entry)) {
+    show_prompt(console, store, 12, 21, "This entry holds a line break and cannot be started.");
+    console.read_key();
+    return 0;
+  }
   MenuLocation here = current_location();
   char arguments[64] = {};
   if (flag_yes(entry.arguments)) {

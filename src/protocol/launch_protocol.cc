@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "store/store.h"
 
@@ -61,6 +62,13 @@ std::string working_directory() {
     buffer.resize(buffer.size() * 2);
   }
   return buffer.data();
+}
+
+bool launchable(const ProgramEntry& entry) {
+  for (const char* field : {entry.name, entry.drive, entry.directory, entry.execute}) {
+    if (std::strpbrk(field, "\r\n") != nullptr) return false;
+  }
+  return true;
 }
 
 Bytes launch_script_bytes(const ProgramEntry& entry, const std::string& arguments,

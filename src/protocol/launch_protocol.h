@@ -50,6 +50,12 @@ std::string dos_directory(const std::string& posix_path);
 // The absolute working directory, or "" when it cannot be read.
 std::string working_directory();
 
+// Whether the entry can be written into a script whose lines keep their
+// kinds: no CR or LF in its name, drive, directory or command. Only a crafted
+// or damaged data file holds one (the forms cannot type it), and such a field
+// could move text of its own onto the command line.
+bool launchable(const ProgramEntry& entry);
+
 // The script's bytes: lines joined by CR LF, nothing after the last line.
 // Every line feed, those inside a field included, is written as CR LF and no
 // other byte changes.

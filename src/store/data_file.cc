@@ -73,8 +73,7 @@ void remove_stale_temporaries(const std::string& path) {
 }  // namespace
 
 std::size_t longest_data_file() {
-  return 2 * (kFixedStreamSize + 255 * sizeof(MenuEntry) +
-              kMaxMenus * 255 * sizeof(ProgramEntry));
+  return 2 * (kFixedStreamSize + 255 * sizeof(MenuEntry) + kMaxMenus * 255 * sizeof(ProgramEntry));
 }
 
 bool DataFile::read_current(bool& exists, Bytes& bytes, int& error) const {

@@ -1,10 +1,10 @@
 // Reading and writing the data file.
 #include "store/store.h"
 
-#include "store/data_file.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "store/data_file.h"
 
 namespace vx {
 
@@ -20,8 +20,8 @@ void visit_fields(Io& io, Fields&... fields) {
 
 template <typename Entry, typename Io>
 void visit_entry(Entry& e, Io& io) {
-  visit_fields(io, e.name, e.drive, e.directory, e.execute, e.protected_, e.return_to_menu,
-               e.pause, e.arguments);
+  visit_fields(io, e.name, e.drive, e.directory, e.execute, e.protected_, e.return_to_menu, e.pause,
+               e.arguments);
 }
 
 template <typename Store, typename Io>
