@@ -1,5 +1,5 @@
 // The code page 437 table in both directions.
-#include "screen/codepage.h"
+#include "types/codepage.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "screen/codepage.h"
 #include "screen/terminal_curses.h"
 #include "screen/terminal_signals.h"
+#include "types/codepage.h"
 
 namespace vx {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "screen/codepage.h"
 #include "screen/terminal_curses.h"
+#include "types/codepage.h"
 #include "types/keys.h"
 
 namespace vx::terminal_detail {

@@ -1,5 +1,5 @@
 // The one code page 437 table.
-#include "screen/codepage.h"
+#include "types/codepage.h"
 
 #include <array>
 
