@@ -268,3 +268,26 @@ TEST(PositionCharacter, RoundTripsForMenusAndEntriesAndRefusesTheRest) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+// In a kiosk every typed word reaches the program as one literal argument.
+TEST(QuoteArguments, EveryWordIsOneLiteralArgument) {
+  const struct {
+    const char* typed;
+    const char* quoted;
+  } cases[] = {
+      {"", ""},
+      {"   ", ""},
+      {"file", "'file'"},
+      {" a  b ", "'a' 'b'"},
+      {"file; sh", "'file;' 'sh'"},
+      {"$(id) `id` \"x\"", "'$(id)' '`id`' '\"x\"'"},
+      {"it's", "'it'\\''s'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(quote_arguments(c.typed), c.quoted) << c.typed;
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,6 +1,9 @@
 // Writing the launch script.
 #include "launch/launch_script.h"
 
+#include <cstdlib>
+#include <string>
+
 #include "screen/line_editor.h"
 #include "screen/painter.h"
 #include "store/replace_file.h"
@@ -26,7 +29,12 @@ int write_launch_script(Console& console, const MenuStore& store, const ProgramE
     show_prompt(console, store, 10, 23, "Arguments: ");
     edit_line(console, attribute_of(store.text_colour), arguments, sizeof arguments);
   }
-  Bytes script = launch_script_bytes(entry, arguments, here, flag_yes(store.reset_highlight),
+  // A kiosk passes what was typed as data; elsewhere the script keeps the
+  // typed bytes as they are, which a user at a prompt of their own may want.
+  const char* kiosk = std::getenv(kKioskVariable);
+  const std::string typed =
+      kiosk != nullptr && kiosk[0] != '\0' ? quote_arguments(arguments) : std::string(arguments);
+  Bytes script = launch_script_bytes(entry, typed, here, flag_yes(store.reset_highlight),
                                      menu_index, item_index);
   // A script that was only partly written must never run, so any failure is
   // reported the same way: the menu stays and nothing is launched.

@@ -64,6 +64,28 @@ std::string working_directory() {
   return buffer.data();
 }
 
+std::string quote_arguments(const std::string& typed) {
+  std::string quoted;
+  std::size_t i = 0;
+  while (i < typed.size()) {
+    if (typed[i] == ' ' || typed[i] == '\t') {
+      ++i;
+      continue;
+    }
+    if (!quoted.empty()) quoted += ' ';
+    quoted += '\'';
+    for (; i < typed.size() && typed[i] != ' ' && typed[i] != '\t'; ++i) {
+      if (typed[i] == '\'') {
+        quoted += "'\\''";
+      } else {
+        quoted += typed[i];
+      }
+    }
+    quoted += '\'';
+  }
+  return quoted;
+}
+
 bool launchable(const ProgramEntry& entry) {
   for (const char* field : {entry.name, entry.drive, entry.directory, entry.execute}) {
     if (std::strpbrk(field, "\r\n") != nullptr) return false;

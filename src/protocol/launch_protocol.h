@@ -50,6 +50,15 @@ std::string dos_directory(const std::string& posix_path);
 // The absolute working directory, or "" when it cannot be read.
 std::string working_directory();
 
+// Set (to any non-empty value) by `m --kiosk`: typed arguments are then
+// written as data, each blank-separated word quoted for the shell, so that no
+// text typed at the prompt can expand or start a second command.
+constexpr const char* kKioskVariable = "VELMARIX_KIOSK";
+
+// The typed arguments as the command line gets them in kiosk mode: each word
+// in single quotes (a quote inside as '\''), words joined by one blank.
+std::string quote_arguments(const std::string& typed);
+
 // Whether the entry can be written into a script whose lines keep their
 // kinds: no CR or LF in its name, drive, directory or command. Only a crafted
 // or damaged data file holds one (the forms cannot type it), and such a field
