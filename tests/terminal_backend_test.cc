@@ -527,16 +527,42 @@ TEST(TerminalBackend, TooSmallTerminalShowsAMessageUntilEnlarged) {
   EXPECT_EQ(child.wait_exit(), 0);
 }
 
+// The keys that a terminal would turn into signals arrive as keys: the menu
+// is left only through its own commands.
+TEST(TerminalBackend, InterruptSuspendAndFlowKeysAreKeys) {
+  PtyChild child("xterm-256color", 80, 25, key_echo_child);
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.read_until("<<READY>>")) << child.unread();
+  const struct {
+    const char* typed;
+    const char* reply;
+  } cases[] = {
+      {"\x03", "K:0003"},  // Ctrl-C
+      {"\x1c", "K:001C"},  // Ctrl-\ (backslash)
+      {"\x1a", "K:001A"},  // Ctrl-Z
+      {"\x13", "K:0013"},  // Ctrl-S
+      {"\x11", "K:0011"},  // Ctrl-Q
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    child.send(c.typed);
+    const auto reply = child.next_mark();
+    ASSERT_TRUE(reply) << child.unread();
+    EXPECT_EQ(reply->first, c.reply);
+  }
+  child.send("q");
+  EXPECT_EQ(child.wait_exit(), 0);
+}
+
 TEST(TerminalBackend, FatalSignalsRestoreTheTerminalAndEndTheProgram) {
   const struct {
     const char* name;
-    const char* typed;  // through the terminal, or else sent with kill
     int signal_number;
   } cases[] = {
-      {"Ctrl-C", "\x03", SIGINT},
-      {"Ctrl-\\", "\x1c", SIGQUIT},
-      {"SIGTERM", nullptr, SIGTERM},
-      {"SIGHUP", nullptr, SIGHUP},
+      {"SIGINT", SIGINT},
+      {"SIGQUIT", SIGQUIT},
+      {"SIGTERM", SIGTERM},
+      {"SIGHUP", SIGHUP},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -546,11 +572,7 @@ TEST(TerminalBackend, FatalSignalsRestoreTheTerminalAndEndTheProgram) {
     // Else the test could not tell the modes being given back.
     const termios open_modes = child.modes();
     ASSERT_EQ(open_modes.c_lflag & (ECHO | ICANON), 0u) << "curses left echo or lines on";
-    if (c.typed != nullptr) {
-      child.send(c.typed);
-    } else {
-      kill(child.pid(), c.signal_number);
-    }
+    kill(child.pid(), c.signal_number);
     const int status = child.wait_exit();
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
     EXPECT_EQ(WTERMSIG(status), c.signal_number);

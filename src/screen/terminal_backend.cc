@@ -60,7 +60,10 @@ CursesTerminal::CursesTerminal(SCREEN* screen) : screen_(screen) {
   sigprocmask(SIG_BLOCK, &resize, &original_mask_);
   waiting_mask_ = original_mask_;
   sigdelset(&waiting_mask_, SIGWINCH);
-  cbreak();  // not raw(): Ctrl-C and Ctrl-\ keep raising their signals
+  // raw(), not cbreak(): Ctrl-C, Ctrl-\ and Ctrl-Z are keys like any other,
+  // so the menu is left only through its own commands. Signals sent from
+  // outside still end it with the terminal restored.
+  raw();
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
