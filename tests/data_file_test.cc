@@ -1,0 +1,241 @@
+// One session's data file: written only when its bytes change, never over
+// another session's change, never when it could not be read; new files of
+// this user only.
+#include "store/data_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "menu_fixture.h"
+#include "store/store.h"
+
+namespace vx {
+namespace {
+
+using test::add_menu;
+
+class DataFileSession : public test::TempDirTest {
+ protected:
+  static MenuStore fresh() { return default_store(kColourDefaults); }
+  static Bytes file_of(const MenuStore& store) { return expand_newlines(encode_store(store)); }
+  static std::size_t entries_in_folder() {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("."), {}));
+  }
+};
+
+TEST_F(DataFileSession, WritesOnlyWhatChanged) {
+  MenuStore store = fresh();
+  add_menu(store, "A", {"a0"});
+  write_bytes(kDataFileName, file_of(store));
+  // A folder nobody may write: a session that changes nothing never notices.
+  ::chmod(kDataFileName, 0444);
+  DataFile file(kDataFileName);
+  MenuStore loaded = fresh();
+  ASSERT_EQ(file.load(loaded).result, LoadResult::loaded);
+  EXPECT_EQ(file.save(loaded).result, SaveResult::unchanged);
+
+  // A change is written, and the next save of the same store writes nothing.
+  ::chmod(kDataFileName, 0644);
+  add_menu(loaded, "B");
+  EXPECT_EQ(file.save(loaded).result, SaveResult::written);
+  EXPECT_EQ(read_bytes(kDataFileName), file_of(loaded));
+  ::chmod(kDataFileName, 0444);
+  EXPECT_EQ(file.save(loaded).result, SaveResult::unchanged);
+}
+
+TEST_F(DataFileSession, AFileThatNeedsRewritingIsWritten) {
+  // No file, a short file, and one with bytes after the records: each is
+  // written by the first save, though nothing was changed.
+  MenuStore store = fresh();
+  const Bytes whole = file_of(store);
+  Bytes longer = whole;
+  longer.push_back('x');
+  const std::vector<std::optional<Bytes>> cases = {
+      std::nullopt, Bytes(whole.begin(), whole.begin() + 10), longer};
+  for (const auto& on_disk : cases) {
+    std::filesystem::remove(kDataFileName);
+    if (on_disk) write_bytes(kDataFileName, *on_disk);
+    DataFile file(kDataFileName);
+    MenuStore loaded = fresh();
+    file.load(loaded);
+    EXPECT_EQ(file.save(loaded).result, SaveResult::written);
+    EXPECT_EQ(read_bytes(kDataFileName), whole);
+  }
+}
+
+// Session B started before A's change: B's save is refused and B reads the
+// file again, so A's menu survives.
+TEST_F(DataFileSession, AnotherSessionsChangeIsNeverOverwritten) {
+  write_bytes(kDataFileName, file_of(fresh()));
+  DataFile a(kDataFileName), b(kDataFileName);
+  MenuStore store_a = fresh(), store_b = fresh();
+  a.load(store_a);
+  b.load(store_b);
+  add_menu(store_a, "From A");
+  ASSERT_EQ(a.save(store_a).result, SaveResult::written);
+
+  add_menu(store_b, "From B");
+  EXPECT_EQ(b.save(store_b).result, SaveResult::changed_elsewhere);
+  EXPECT_EQ(read_bytes(kDataFileName), file_of(store_a));
+  store_b = fresh();
+  b.load(store_b);
+  EXPECT_STREQ(store_b.menus[0].name, "From A");
+  // Once it has read the file again, B may change it.
+  add_menu(store_b, "Then B");
+  EXPECT_EQ(b.save(store_b).result, SaveResult::written);
+
+  // A file made by another session after this one found none counts too.
+  std::filesystem::remove(kDataFileName);
+  DataFile c(kDataFileName);
+  MenuStore store_c = fresh();
+  EXPECT_EQ(c.load(store_c).result, LoadResult::missing);
+  write_bytes(kDataFileName, file_of(store_a));
+  add_menu(store_c, "From C");
+  EXPECT_EQ(c.save(store_c).result, SaveResult::changed_elsewhere);
+  EXPECT_EQ(read_bytes(kDataFileName), file_of(store_a));
+}
+
+// A file that is there but cannot be read is never replaced, and reading it
+// never waits: the menu runs on the defaults and every save says it cannot
+// create the file.
+TEST_F(DataFileSession, AnUnreadableFileIsNeverReplaced) {
+  const struct {
+    const char* what;
+    void (*make)();
+  } cases[] = {
+      {"FIFO", [] { ASSERT_EQ(::mkfifo(kDataFileName, 0600), 0); }},
+      {"folder", [] { std::filesystem::create_directory(kDataFileName); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(kDataFileName);
+    c.make();
+    DataFile file(kDataFileName);
+    MenuStore store = fresh();
+    EXPECT_EQ(file.load(store).result, LoadResult::unreadable);
+    EXPECT_TRUE(test::same_store(store, fresh()));
+    add_menu(store, "New");
+    EXPECT_EQ(file.save(store).result, SaveResult::cannot_create);
+    struct stat info {};
+    ASSERT_EQ(::lstat(kDataFileName, &info), 0);
+    EXPECT_FALSE(S_ISREG(info.st_mode));
+  }
+}
+
+TEST_F(DataFileSession, StaleTemporariesOfAKilledSaveAreRemoved) {
+  write_bytes("velmarix.dat.Ab12Cd", {'o', 'l', 'd'});
+  write_bytes("velmarix.dat.keep", {'k'});  // not a temporary name
+  write_bytes("other.dat.Ab12Cd", {'k'});
+  DataFile file(kDataFileName);
+  MenuStore store = fresh();
+  file.load(store);
+  EXPECT_EQ(file.save(store).result, SaveResult::written);
+  EXPECT_FALSE(exists("velmarix.dat.Ab12Cd"));
+  EXPECT_TRUE(exists("velmarix.dat.keep"));
+  EXPECT_TRUE(exists("other.dat.Ab12Cd"));
+  EXPECT_EQ(entries_in_folder(), 3u);
+}
+
+// A linked data file is saved to its target, which keeps its mode; the link
+// stays a link.
+TEST_F(DataFileSession, ALinkedFileIsSavedToItsTarget) {
+  std::filesystem::create_directory("real");
+  write_bytes("real/menu.dat", file_of(fresh()));
+  ::chmod("real/menu.dat", 0640);
+  ASSERT_EQ(::symlink("real/menu.dat", kDataFileName), 0);
+  DataFile file(kDataFileName);
+  MenuStore store = fresh();
+  ASSERT_EQ(file.load(store).result, LoadResult::loaded);
+  add_menu(store, "Linked");
+  EXPECT_EQ(file.save(store).result, SaveResult::written);
+  struct stat info {};
+  ASSERT_EQ(::lstat(kDataFileName, &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  ASSERT_EQ(::stat("real/menu.dat", &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(read_bytes("real/menu.dat"), file_of(store));
+}
+
+// The launch script is always a new private file of this user, whatever
+// someone else left under its name.
+TEST_F(DataFileSession, AScriptNeverTakesTheModeOfWhatStoodThere) {
+  write_bytes("batch.bat", {'o', 'l', 'd'});
+  ::chmod("batch.bat", 0666);
+  ASSERT_TRUE(replace_file("batch.bat", {'n', 'e', 'w'}, FileMode::fresh_private).ok());
+  struct stat info {};
+  ASSERT_EQ(::lstat("batch.bat", &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_EQ(info.st_uid, ::geteuid());
+
+  // A link under the script's name is replaced, its target left alone.
+  write_bytes("target", {'t'});
+  std::filesystem::remove("batch.bat");
+  ASSERT_EQ(::symlink("target", "batch.bat"), 0);
+  ASSERT_TRUE(replace_file("batch.bat", {'n'}, FileMode::fresh_private).ok());
+  EXPECT_EQ(read_bytes("target"), (Bytes{'t'}));
+  ASSERT_EQ(::lstat("batch.bat", &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+}
+
+}  // namespace
+}  // namespace vx
+
+#include "program_fixture.h"
+#include "shell/saving.h"
+
+namespace vx {
+namespace {
+
+class SavingRun : public test::ProgramTest {};
+
+// A finished change reaches the file at once, before any launch: closing the
+// terminal after it loses nothing.
+TEST_F(SavingRun, AFinishedInsertIsSavedAtOnce) {
+  save_data(default_store(kColourDefaults));
+  keys({'i'});
+  text("Kept");
+  keys({key::kEnter});
+  run();  // the script ends without a launch
+  EXPECT_FALSE(ended);
+  EXPECT_FALSE(exists("batch.bat"));
+  EXPECT_STREQ(saved_store().menus[0].name, "Kept");
+}
+
+// When another session changed the file, the change is refused, the user
+// is told until a key is pressed, and then the screen shows what is stored.
+TEST_F(SavingRun, AChangeElsewhereIsReportedAndReloaded) {
+  MenuStore on_disk = default_store(kColourDefaults);
+  test::add_menu(on_disk, "Mine");
+  test::add_menu(on_disk, "Second");
+  MenuStore theirs = default_store(kColourDefaults);
+  test::add_menu(theirs, "Theirs");
+  for (bool key_pressed : {false, true}) {
+    SCOPED_TRACE(key_pressed ? "after the key" : "while the message stands");
+    save_data(on_disk);
+    App app{console, default_store(kColourDefaults)};
+    console.set_video_mode(kColourMode);
+    ASSERT_EQ(app.data_file.load(app.store).result, LoadResult::loaded);
+    save_data(theirs);
+    test::add_menu(app.store, "Lost");
+    Selection selection{2, -1};
+    if (!key_pressed) {
+      EXPECT_THROW(save_change(app, selection), HeadlessBackend::ScriptEnded);
+      EXPECT_EQ(row(21).find("The menus were changed in another session; reloaded."), 13u);
+      continue;
+    }
+    backend.push_key('k');
+    save_change(app, selection);
+    EXPECT_TRUE(backend.script_done());
+    EXPECT_TRUE(test::same_store(app.store, theirs));
+    EXPECT_EQ(read_bytes(kDataFileName), expand_newlines(encode_store(theirs)));
+    // The highlight stays within what exists: the empty slot after "Theirs".
+    EXPECT_EQ(selection.menu_index, 1);
+    EXPECT_EQ(row(21).find("M A I N   M E N U"), 31u);
+  }
+}
+
+}  // namespace
+}  // namespace vx
