@@ -4,7 +4,9 @@
 #include "store/data_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -137,6 +139,42 @@ TEST_F(DataFileSession, StaleTemporariesOfAKilledSaveAreRemoved) {
   EXPECT_TRUE(exists("velmarix.dat.keep"));
   EXPECT_TRUE(exists("other.dat.Ab12Cd"));
   EXPECT_EQ(entries_in_folder(), 3u);
+}
+
+// A save killed at any moment leaves the old file or the new one, byte for
+// byte, and the next save clears what the killed one left behind.
+TEST_F(DataFileSession, AKilledSaveLeavesTheOldFileOrTheNew) {
+  MenuStore one = fresh();
+  add_menu(one, "One", {"a", "b"});
+  MenuStore two = fresh();
+  add_menu(two, "Two", std::vector<std::string>(10, "entry"));
+  const Bytes one_bytes = file_of(one), two_bytes = file_of(two);
+  write_bytes(kDataFileName, one_bytes);
+  for (int round = 0; round < 40; ++round) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      DataFile file(kDataFileName);
+      MenuStore store = fresh();
+      file.load(store);
+      for (;;) {
+        store = test::same_store(store, one) ? two : one;
+        file.save(store);
+      }
+    }
+    ::usleep(static_cast<useconds_t>(200 + round * 97 % 3000));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const Bytes now = read_bytes(kDataFileName);
+    ASSERT_TRUE(now == one_bytes || now == two_bytes) << "round " << round;
+  }
+  DataFile file(kDataFileName);
+  MenuStore store = fresh();
+  file.load(store);
+  add_menu(store, "After");
+  ASSERT_EQ(file.save(store).result, SaveResult::written);
+  EXPECT_EQ(entries_in_folder(), 1u);
 }
 
 // A linked data file is saved to its target, which keeps its mode; the link
