@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -94,10 +95,14 @@ bool DataFile::read_current(bool& exists, Bytes& bytes, int& error) const {
     return false;
   }
   // Whatever lies beyond what any counts can ask for is never read, so a
-  // huge file costs no memory; one byte more tells that it is there.
-  bytes.resize(longest_data_file() + 1);
+  // huge file costs no memory; one byte more tells that it is there. The
+  // buffer starts at the file's size and grows only if the file does.
+  const std::size_t limit = longest_data_file() + 1;
+  const auto size = static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 0);
+  bytes.resize(std::min(size + 1, limit));
   std::size_t got = 0;
-  while (got < bytes.size()) {
+  while (got < limit) {
+    if (got == bytes.size()) bytes.resize(std::min(bytes.size() * 2, limit));
     ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
