@@ -1,0 +1,606 @@
+// The text form of the data file: every store the menu can write comes back
+// byte for byte, code page 437 bytes travel as their glyphs, passwords stay
+// out unless asked for, every bad line is named, and a data file is replaced
+// only by a text without errors.
+#include "store/menu_text.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "menu_fixture.h"
+#include "store/store.h"
+#include "wrapper/sample_menus.h"
+
+namespace vx {
+namespace {
+
+using test::same_store;
+
+MenuStore built_in() {
+  return default_store(kColourDefaults);
+}
+
+MenuStore blank_store() {
+  MenuStore store;
+  std::memset(&store, 0, sizeof store);
+  return store;
+}
+
+// Reads back what was written, with a base that has no passwords.
+MenuStore round_trip(const MenuStore& store) {
+  MenuStore back = blank_store();
+  const ImportResult result = import_text(export_text(store, true), built_in(), back);
+  EXPECT_TRUE(result.ok()) << (result.ok() ? "" : result.errors[0]);
+  return back;
+}
+
+// A text field of random bytes 1-255, zero behind its end.
+template <std::size_t N>
+void random_text(std::mt19937& rng, char (&field)[N]) {
+  std::memset(field, 0, N);
+  const std::size_t length = std::uniform_int_distribution<std::size_t>(0, N - 1)(rng);
+  for (std::size_t i = 0; i < length; ++i) {
+    field[i] = static_cast<char>(std::uniform_int_distribution<int>(1, 255)(rng));
+  }
+}
+
+void random_entry(std::mt19937& rng, ProgramEntry& entry) {
+  random_text(rng, entry.name);
+  random_text(rng, entry.drive);
+  random_text(rng, entry.directory);
+  random_text(rng, entry.execute);
+  random_text(rng, entry.protected_);
+  random_text(rng, entry.return_to_menu);
+  random_text(rng, entry.pause);
+  random_text(rng, entry.arguments);
+}
+
+// A store as the menu could write it: counts within the slots, unused slots
+// zero, every text zero behind its NUL.
+MenuStore random_store(std::mt19937& rng) {
+  MenuStore store = blank_store();
+  auto word = [&rng] { return std::uniform_int_distribution<int>(0, 0xFFFF)(rng); };
+  random_text(rng, store.title);
+  store.text_colour = static_cast<CellWord>(word());
+  store.frame_colour = static_cast<CellWord>(word());
+  store.item_colour = static_cast<CellWord>(word());
+  store.highlight_colour = static_cast<CellWord>(word());
+  random_text(rng, store.program_password);
+  random_text(rng, store.config_password);
+  random_entry(rng, store.exit_entry);
+  random_entry(rng, store.saver_entry);
+  store.saver_seconds = static_cast<std::int16_t>(word() & 0x7FFF);
+  random_text(rng, store.military_time);
+  random_text(rng, store.reset_highlight);
+  store.menu_count = static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0, 16)(rng));
+  for (int m = 0; m < store.menu_count; ++m) {
+    MenuEntry& menu = store.menus[m];
+    random_text(rng, menu.name);
+    // Mostly 0, as the menu writes it, sometimes whatever a file held.
+    menu.spare = rng() % 4 == 0 ? static_cast<std::uint8_t>(word()) : 0;
+    menu.item_count = static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0, 16)(rng));
+    for (int i = 0; i < menu.item_count; ++i) random_entry(rng, store.items[m][i]);
+  }
+  return store;
+}
+
+TEST(MenuTextRoundTrip, RandomStoresComeBackByteForByte) {
+  std::mt19937 rng(20240611);
+  for (int n = 0; n < 300; ++n) {
+    const MenuStore store = random_store(rng);
+    const MenuStore back = round_trip(store);
+    ASSERT_EQ(encode_store(back), encode_store(store)) << "store " << n;
+    ASSERT_TRUE(same_store(back, store)) << "store " << n;
+  }
+}
+
+// Every slot full, every byte 1-255 in some name, flags as odd as a file may
+// hold them, colour words with a character byte, the longest delay.
+MenuStore rich_store() {
+  MenuStore store = default_store(kColourDefaults);
+  set_colours(store, Colours{0x1F41, 0x2E01, 0xFFFF, 0x00DB});
+  store.saver_seconds = 32767;
+  set_text(store.title, "\xC9\xCD\xCD \x01\x02 \"quoted\" back\\slash #not a comment");
+  set_text(store.program_password, "pr\x80g\xFF");
+  set_text(store.config_password, "c\\f\"g");
+  set_text(store.military_time, "Y");
+  set_text(store.reset_highlight, "x");
+  const char* flags[] = {"Y", "n", "x", "", "y", "N", "\x0A", "\xFF"};
+  int next_byte = 1;
+  store.menu_count = 16;
+  for (int m = 0; m < 16; ++m) {
+    MenuEntry& menu = store.menus[m];
+    menu.item_count = 16;
+    menu.spare = static_cast<std::uint8_t>(m * 17);
+    for (int c = 0; c < 29; ++c) {
+      menu.name[c] = static_cast<char>(next_byte);
+      next_byte = next_byte % 255 + 1;
+    }
+    for (int i = 0; i < 16; ++i) {
+      ProgramEntry& e = store.items[m][i];
+      char name[30];
+      std::snprintf(name, sizeof name, "Entry %c%c", 'A' + m, 'a' + i);
+      set_text(e.name, name);
+      e.drive[0] = static_cast<char>(0x80 + m * 8 + i % 8);
+      set_text(e.directory, "home\\ann\\\x81\xE1\xEA");
+      set_text(e.execute, "printf '%s\\n' \"$HOME\" | less");
+      set_text(e.protected_, flags[(m + i) % 8]);
+      set_text(e.return_to_menu, flags[(m + i + 1) % 8]);
+      set_text(e.pause, flags[(m + i + 2) % 8]);
+      set_text(e.arguments, flags[(m + i + 3) % 8]);
+    }
+  }
+  return store;
+}
+
+TEST(MenuTextRoundTrip, FullStoreWithEveryCodePageByteComesBack) {
+  const MenuStore store = rich_store();
+  const MenuStore back = round_trip(store);
+  EXPECT_EQ(encode_store(back), encode_store(store));
+  EXPECT_TRUE(same_store(back, store));
+}
+
+TEST(MenuTextRoundTrip, SampleAndBuiltInStoresComeBack) {
+  const MenuStore sample =
+      sample_store("/home/ann", [](const std::string& name) { return name != "nano"; });
+  EXPECT_TRUE(same_store(round_trip(sample), sample));
+  MenuStore mono = default_store(kMonoDefaults);
+  EXPECT_TRUE(same_store(round_trip(mono), mono));
+}
+
+// The text stays one field per line, in glyphs a terminal and an editor
+// show: no byte of a field comes out as a control character.
+TEST(MenuTextExport, FieldBytesBecomeTheirGlyphs) {
+  const std::string text = export_text(rich_store(), true);
+  for (char c : text) {
+    ASSERT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20)
+        << "control byte " << static_cast<int>(c);
+  }
+  EXPECT_NE(text.find("title = \"╔══ ☺☻ \\\"quoted\\\" back\\\\slash #not a comment\"\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("program_password = \"prÇg\u00A0\"\n"), std::string::npos);
+  EXPECT_NE(text.find("text_colour = 0x1F41\n"), std::string::npos);
+  EXPECT_NE(text.find("highlight_colour = 0x00DB\n"), std::string::npos);
+  EXPECT_NE(text.find("saver_seconds = 32767\n"), std::string::npos);
+  EXPECT_NE(text.find("pause = \"◙\"\n"), std::string::npos);
+  EXPECT_NE(text.find("directory = \"home\\\\ann\\\\üßΩ\"\n"), std::string::npos);
+}
+
+// The whole form of a small store, as people will keep it in their files:
+// a change here breaks texts already written.
+TEST(MenuTextExport, SmallStoreAsText) {
+  MenuStore store = default_store(kColourDefaults);
+  store.saver_seconds = 300;
+  set_text(store.military_time, "y");
+  test::add_menu(store, "Editors", {"Vim"});
+  store.menus[0].spare = 7;
+  test::add_menu(store, "Empty");
+  set_text(store.program_password, "secret");
+  EXPECT_EQ(export_text(store, false),
+            "# velmarix menu text: see velmarix.dat(5). vxsetup --import reads it back.\n"
+            "title = \"M A I N   M E N U\"\n"
+            "text_colour = 0x0700\n"
+            "frame_colour = 0x0600\n"
+            "item_colour = 0x0F00\n"
+            "highlight_colour = 0x6E00\n"
+            "# The passwords are left out: an import keeps those of the file it replaces.\n"
+            "saver_seconds = 300\n"
+            "military_time = \"y\"\n"
+            "reset_highlight = \"\"\n"
+            "\n"
+            "[exit]\n"
+            "name = \"Exit to Dos\"\n"
+            "drive = \"c\"\n"
+            "directory = \"\"\n"
+            "command = \"cls\"\n"
+            "protected = \"n\"\n"
+            "return_to_menu = \"n\"\n"
+            "pause = \"n\"\n"
+            "arguments = \"\"\n"
+            "\n"
+            "[saver]\n"
+            "name = \"Screen Saver\"\n"
+            "drive = \"c\"\n"
+            "directory = \"\"\n"
+            "command = \"cls\"\n"
+            "protected = \"n\"\n"
+            "return_to_menu = \"y\"\n"
+            "pause = \"y\"\n"
+            "arguments = \"\"\n"
+            "\n"
+            "[menu]\n"
+            "name = \"Editors\"\n"
+            "spare = 7\n"
+            "\n"
+            "[entry]\n"
+            "name = \"Vim\"\n"
+            "drive = \"c\"\n"
+            "directory = \"\"\n"
+            "command = \"true\"\n"
+            "protected = \"\"\n"
+            "return_to_menu = \"\"\n"
+            "pause = \"\"\n"
+            "arguments = \"\"\n"
+            "\n"
+            "[menu]\n"
+            "name = \"Empty\"\n");
+  const std::string with = export_text(store, true);
+  EXPECT_NE(with.find("\nprogram_password = \"secret\"\nconfig_password = \"\"\n"),
+            std::string::npos);
+  EXPECT_EQ(with.find("left out"), std::string::npos);
+}
+
+// A file may hold anything behind a field's NUL; the text leaves it out and
+// reading it back gives zeros there.
+TEST(MenuTextRoundTrip, BytesBehindTheTerminatorBecomeZero) {
+  MenuStore store = rich_store();
+  store.menu_count = 2;
+  for (int m = 0; m < kMaxMenus; ++m) {
+    if (m >= 2) {
+      std::memset(&store.menus[m], 0, sizeof store.menus[m]);
+      std::memset(store.items[m], 0, sizeof store.items[m]);
+    }
+  }
+  set_text(store.title, "Short");
+  set_text(store.items[1][3].execute, "ls");
+  const MenuStore zeroed = store;
+  Bytes stream = encode_store(store);
+  // Garbage behind the NULs of the title, of an entry's command and of a flag.
+  std::memcpy(&stream[6], "TAIL", 4);
+  const std::size_t entry = kFixedStreamSize + 2 * sizeof(MenuEntry) + 19 * sizeof(ProgramEntry);
+  std::memcpy(&stream[entry + 64 + 3], "\xDB\xDB\xDB", 3);
+  stream[entry + 98 + 1] = 'Q';  // return_to_menu's byte behind its character
+  MenuStore read = default_store(kColourDefaults);
+  decode_store(read, stream);
+  ASSERT_NE(encode_store(read), encode_store(zeroed));
+
+  const std::string text = export_text(read, true);
+  EXPECT_EQ(text.find("TAIL"), std::string::npos);
+  EXPECT_EQ(text.find("█"), std::string::npos);
+  MenuStore back = blank_store();
+  ASSERT_TRUE(import_text(text, built_in(), back).ok());
+  EXPECT_EQ(encode_store(back), encode_store(zeroed));
+}
+
+TEST(MenuTextPasswords, TextWithoutPasswordsKeepsThoseOfTheBase) {
+  MenuStore store = rich_store();
+  MenuStore base = default_store(kColourDefaults);
+  set_text(base.program_password, "old prog");
+  set_text(base.config_password, "old conf");
+
+  MenuStore back = blank_store();
+  ASSERT_TRUE(import_text(export_text(store, false), base, back).ok());
+  EXPECT_STREQ(back.program_password, "old prog");
+  EXPECT_STREQ(back.config_password, "old conf");
+  // Everything else is the text's.
+  set_text(store.program_password, "old prog");
+  set_text(store.config_password, "old conf");
+  EXPECT_TRUE(same_store(back, store));
+
+  // Passwords in the text win, an empty one included.
+  MenuStore cleared = default_store(kColourDefaults);
+  ASSERT_TRUE(import_text(export_text(default_store(kColourDefaults), true), base, cleared).ok());
+  EXPECT_STREQ(cleared.program_password, "");
+  EXPECT_STREQ(cleared.config_password, "");
+}
+
+TEST(MenuTextImport, WhatAPersonMayWriteIsRead) {
+  const std::string text =
+      "\xEF\xBB\xBF# written by hand\r\n"
+      "  title   =   \"A \\\"B\\\" C\\\\ # kept\"   # a comment\r\n"
+      "\ttext_colour = 0x1e00\n"
+      "frame_colour = 3584\n"
+      "saver_seconds=0x20\n"
+      "\n"
+      "[saver]  # the screen saver\n"
+      "command = \"cmatrix\"\n"
+      "[menu]\n"
+      "name = \"╔Ω▒\u00A0\"\n"
+      "[entry]\n"
+      "name = \"first\"\n"
+      "[entry]\n"
+      "[menu]\n"
+      "[entry]\n"
+      "pause = \"☺\"";
+  MenuStore base = default_store(kColourDefaults);
+  set_text(base.config_password, "kept");
+  MenuStore out = blank_store();
+  const ImportResult result = import_text(text, base, out);
+  ASSERT_TRUE(result.ok()) << result.errors[0];
+
+  MenuStore expected = default_store(kColourDefaults);
+  set_text(expected.config_password, "kept");
+  set_text(expected.title, "A \"B\" C\\ # kept");
+  expected.text_colour = 0x1E00;
+  expected.frame_colour = 0x0E00;
+  expected.saver_seconds = 32;
+  set_text(expected.saver_entry.execute, "cmatrix");
+  expected.menu_count = 2;
+  set_text(expected.menus[0].name, "\xC9\xEA\xB1\xFF");
+  expected.menus[0].item_count = 2;
+  set_text(expected.items[0][0].name, "first");
+  expected.menus[1].item_count = 1;
+  set_text(expected.items[1][0].pause, "\x01");
+  EXPECT_TRUE(same_store(out, expected));
+}
+
+struct BadText {
+  const char* what;
+  std::string text;
+  std::vector<std::string> errors;
+};
+
+std::string repeat(const std::string& text, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += text;
+  return out;
+}
+std::string menus(int count) {
+  std::string text;
+  for (int m = 0; m < count; ++m) text += "[menu]\nname = \"M" + std::to_string(m) + "\"\n";
+  return text;
+}
+std::string entries(int count) {
+  std::string text = "[menu]\n";
+  for (int i = 0; i < count; ++i) text += "[entry]\nname = \"E" + std::to_string(i) + "\"\n";
+  return text;
+}
+
+TEST(MenuTextImport, EachBadLineIsNamed) {
+  const std::vector<BadText> cases = {
+      {"name too long",
+       "[menu]\n[entry]\nname = \"" + std::string(30, 'x') + "\"\n",
+       {"line 3: the name is 30 characters; at most 29 fit"}},
+      {"a name of glyphs counts characters, not UTF-8 bytes",
+       "[menu]\nname = \"" + repeat("═", 30) + "\"\n",
+       {"line 2: the name is 30 characters; at most 29 fit"}},
+      {"title too long",
+       "title = \"" + std::string(64, 't') + "\"",
+       {"line 1: the title is 64 characters; at most 63 fit"}},
+      {"drive too long",
+       "[exit]\ndrive = \"cd\"\n",
+       {"line 2: the drive is 2 characters; at most 1 fits"}},
+      {"password too long",
+       "config_password = \"" + std::string(16, 'p') + "\"\n",
+       {"line 1: the config_password is 16 characters; at most 15 fit"}},
+      {"flag of two characters",
+       "[saver]\npause = \"yes\"\n",
+       {"line 2: the flag pause is 3 characters; a flag is one character or none"}},
+      {"flag of the settings",
+       "military_time = \"NO\"\n",
+       {"line 1: the flag military_time is 2 characters; a flag is one character or none"}},
+      {"17th menu, reported once", menus(18), {"line 33: a 17th menu; at most 16 fit"}},
+      {"17th entry, reported once",
+       entries(18),
+       {"line 34: a 17th entry in menu 1; at most 16 fit"}},
+      {"unknown key in the settings",
+       "titel = \"x\"\n",
+       {"line 1: unknown key \"titel\" in the settings"}},
+      {"record name instead of the text key",
+       "[menu]\n[entry]\nexecute = \"ls\"\n",
+       {"line 3: unknown key \"execute\" in [entry]"}},
+      {"spare outside a menu", "[exit]\nspare = 1\n", {"line 2: unknown key \"spare\" in [exit]"}},
+      {"setting after a section",
+       "[exit]\ntitle = \"x\"\n",
+       {"line 2: unknown key \"title\" in [exit]"}},
+      {"repeated key",
+       "[menu]\nname = \"a\"\n# again\nname = \"b\"\n",
+       {"line 4: name is given twice (first on line 2)"}},
+      {"same key in two entries is fine, twice in one is not",
+       "[menu]\n[entry]\nname = \"a\"\n[entry]\nname = \"b\"\nname = \"c\"\n",
+       {"line 6: name is given twice (first on line 5)"}},
+      {"repeated section",
+       "[exit]\n[saver]\n[exit]\n",
+       {"line 3: [exit] is given twice (first on line 1)"}},
+      {"unknown section, its keys unread",
+       "[settings]\ntitle = \"x\"\n",
+       {"line 1: unknown section [settings]"}},
+      {"entry before any menu",
+       "[entry]\nname = \"x\"\n",
+       {"line 1: an [entry] before any [menu]"}},
+      {"entry cut off from its menu",
+       "[menu]\n[saver]\n[entry]\n",
+       {"line 3: an [entry] belongs under its [menu], not under [saver]"}},
+      {"colour beyond 16 bits",
+       "frame_colour = 0x10000\n",
+       {"line 1: frame_colour 0x10000 is out of range 0-0xFFFF"}},
+      {"negative colour",
+       "text_colour = -1\n",
+       {"line 1: text_colour -1 is out of range 0-0xFFFF"}},
+      {"delay beyond 32767",
+       "saver_seconds = 32768\n",
+       {"line 1: saver_seconds 32768 is out of range 0-32767"}},
+      {"negative delay",
+       "saver_seconds = -5\n",
+       {"line 1: saver_seconds -5 is out of range 0-32767"}},
+      {"huge delay",
+       "saver_seconds = 99999999999999999999\n",
+       {"line 1: saver_seconds 99999999999999999999 is out of range 0-32767"}},
+      {"spare beyond a byte", "[menu]\nspare = 256\n", {"line 2: spare 256 is out of range 0-255"}},
+      {"not a number", "item_colour = 0x6G00\n", {"line 1: \"0x6G00\" is not a number"}},
+      {"bare hex prefix", "item_colour = 0x\n", {"line 1: \"0x\" is not a number"}},
+      {"number in quotes", "saver_seconds = \"5\"\n", {"line 1: saver_seconds takes a number"}},
+      {"no number", "saver_seconds =\n", {"line 1: saver_seconds takes a number"}},
+      {"words after a number", "saver_seconds = 5 minutes\n", {"line 1: text after the number"}},
+      {"text without quotes", "title = M A I N\n", {"line 1: title takes a text in double quotes"}},
+      {"single quotes", "title = 'x'\n", {"line 1: title takes a text in double quotes"}},
+      {"no closing quote",
+       "\n\ntitle = \"abc\n",
+       {"line 3: the text of title has no closing quote"}},
+      {"escaped closing quote",
+       "title = \"abc\\\"\n",
+       {"line 1: the text of title has no closing quote"}},
+      {"backslash at the end",
+       "title = \"abc\\",
+       {"line 1: the text of title has no closing quote"}},
+      {"unknown escape",
+       "title = \"a\\nb\"\n",
+       {"line 1: unknown escape \\n; only \\\" and \\\\ are escapes"}},
+      {"text after the closing quote",
+       "title = \"a\" b\n",
+       {"line 1: text after the closing quote"}},
+      {"no code page 437 form",
+       "title = \"5 €\"\n",
+       {"line 1: the character U+20AC has no code page 437 form"}},
+      {"tab inside a text",
+       "title = \"a\tb\"\n",
+       {"line 1: the character U+0009 has no code page 437 form"}},
+      {"bad UTF-8: stray continuation byte", "title = \"\x80\"\n", {"line 1: not valid UTF-8"}},
+      {"bad UTF-8: cut sequence", "title = \"\xC3\"\n", {"line 1: not valid UTF-8"}},
+      {"bad UTF-8: overlong slash", "title = \"\xC0\xAF\"\n", {"line 1: not valid UTF-8"}},
+      {"bad UTF-8: surrogate", "title = \"\xED\xA0\x80\"\n", {"line 1: not valid UTF-8"}},
+      {"bad UTF-8: beyond U+10FFFF", "title = \"\xF4\x90\x80\x80\"\n", {"line 1: not valid UTF-8"}},
+      {"bad UTF-8 in a comment", "# caf\xE9\n", {"line 1: not valid UTF-8"}},
+      {"cut sequence at the end", "# caf\xC3", {"line 1: not valid UTF-8"}},
+      {"line without a value",
+       "title\n",
+       {"line 1: expected key = value, a [section] or a comment"}},
+      {"unclosed section", "[menu\n", {"line 1: a section is written [name], alone on its line"}},
+      {"every bad line, in order",
+       "title = \"ok\"\nsaver_seconds = 40000\n[menu]\nname = \"x\ncolour = 1\n",
+       {"line 2: saver_seconds 40000 is out of range 0-32767",
+        "line 4: the text of name has no closing quote",
+        "line 5: unknown key \"colour\" in [menu]"}},
+  };
+  for (const BadText& c : cases) {
+    MenuStore out = blank_store();
+    const ImportResult result = import_text(c.text, built_in(), out);
+    EXPECT_EQ(result.errors, c.errors) << c.what;
+    // A text with an error gives no store at all.
+    EXPECT_TRUE(same_store(out, blank_store())) << c.what;
+  }
+}
+
+// Right at the limits, each value is taken.
+TEST(MenuTextImport, ValuesAtTheirLimitsAreTaken) {
+  const std::string settings = "title = \"" + repeat("▓", 63) + "\"\n" +
+                               "text_colour = 0xFFFF\nframe_colour = 0\nsaver_seconds = 32767\n";
+  const std::string longest = "[entry]\nname = \"" + std::string(29, 'n') + "\"\ndrive = \"d\"\n";
+  MenuStore out = blank_store();
+  ImportResult result =
+      import_text(settings + "[menu]\n" + longest + menus(14) + entries(16), built_in(), out);
+  ASSERT_TRUE(result.ok()) << result.errors[0];
+  EXPECT_EQ(out.menu_count, 16);
+  EXPECT_EQ(out.menus[15].item_count, 16);
+  EXPECT_EQ(std::strlen(out.items[0][0].name), 29u);
+  EXPECT_STREQ(out.items[0][0].drive, "d");
+  EXPECT_EQ(std::string(out.title), std::string(63, '\xB2'));
+  EXPECT_EQ(out.text_colour, 0xFFFF);
+  EXPECT_EQ(out.frame_colour, 0);
+  EXPECT_EQ(out.saver_seconds, 32767);
+
+  // The same entry as the 17th of the last menu is the only one refused.
+  result = import_text(settings + menus(15) + entries(16) + longest, built_in(), out);
+  EXPECT_EQ(result.errors,
+            std::vector<std::string>{"line 68: a 17th entry in menu 16; at most 16 fit"});
+}
+
+class MenuTextFile : public test::TempDirTest {
+ protected:
+  static mode_t mode_of(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0);
+    return info.st_mode & 07777;
+  }
+};
+
+TEST_F(MenuTextFile, ImportWritesANewPrivateFileThatExportReadsBack) {
+  const MenuStore store = rich_store();
+  const ImportResult result = import_data_file(export_text(store, true), "new.dat");
+  ASSERT_TRUE(result.ok()) << result.errors[0];
+  EXPECT_EQ(read_bytes("new.dat"), expand_newlines(encode_store(store)));
+  EXPECT_EQ(mode_of("new.dat"), 0600u);
+
+  const ExportResult exported = export_data_file("new.dat", true);
+  ASSERT_TRUE(exported.ok()) << exported.error;
+  EXPECT_EQ(exported.text, export_text(store, true));
+  EXPECT_EQ(export_data_file("new.dat", false).text, export_text(store, false));
+}
+
+TEST_F(MenuTextFile, ImportKeepsTheFilesPasswordsAndMode) {
+  MenuStore old = default_store(kColourDefaults);
+  set_text(old.program_password, "prog");
+  set_text(old.config_password, "conf");
+  write_bytes("velmarix.dat", expand_newlines(encode_store(old)));
+  ::chmod("velmarix.dat", 0640);
+
+  MenuStore text_store = default_store(kColourDefaults);
+  test::add_menu(text_store, "Added", {"one"});
+  ASSERT_TRUE(import_data_file(export_text(text_store, false), "velmarix.dat").ok());
+
+  set_text(text_store.program_password, "prog");
+  set_text(text_store.config_password, "conf");
+  EXPECT_EQ(read_bytes("velmarix.dat"), expand_newlines(encode_store(text_store)));
+  EXPECT_EQ(mode_of("velmarix.dat"), 0640u);
+}
+
+TEST_F(MenuTextFile, NothingIsWrittenOnAnyError) {
+  const Bytes original = expand_newlines(encode_store(rich_store()));
+  write_bytes("velmarix.dat", original);
+  const std::string good = export_text(default_store(kColourDefaults), true);
+
+  const auto entry_line = std::count(good.begin(), good.end(), '\n') + 1;
+  ImportResult result = import_data_file(good + "[entry]\n", "velmarix.dat");
+  EXPECT_EQ(result.errors, std::vector<std::string>{"line " + std::to_string(entry_line) +
+                                                    ": an [entry] before any [menu]"});
+  EXPECT_EQ(read_bytes("velmarix.dat"), original);
+
+  // A data file marked read-only is never replaced, also by root.
+  ::chmod("velmarix.dat", 0400);
+  result = import_data_file(good, "velmarix.dat");
+  EXPECT_EQ(result.errors,
+            std::vector<std::string>{"cannot write velmarix.dat: Permission denied"});
+  EXPECT_EQ(read_bytes("velmarix.dat"), original);
+
+  // A data file that cannot be read gives no passwords to keep, so nothing is written.
+  ASSERT_EQ(::mkdir("folder.dat", 0700), 0);
+  result = import_data_file(good, "folder.dat");
+  EXPECT_EQ(result.errors, std::vector<std::string>{"cannot read folder.dat: Is a directory"});
+  EXPECT_TRUE(std::filesystem::is_directory("folder.dat"));
+}
+
+TEST_F(MenuTextFile, ExportOfAMissingFileSaysSo) {
+  const ExportResult result = export_data_file("none.dat", true);
+  EXPECT_EQ(result.error, "cannot read none.dat: No such file or directory");
+  EXPECT_EQ(result.text, "");
+}
+
+TEST_F(MenuTextFile, TextComesFromAFileOrStandardInput) {
+  std::string text, error;
+  write_bytes("menu.txt", Bytes{'a', '\n', 0xE2, 0x95, 0x94});
+  ASSERT_TRUE(read_text_source("menu.txt", text, error)) << error;
+  EXPECT_EQ(text, "a\n╔");
+
+  EXPECT_FALSE(read_text_source("missing.txt", text, error));
+  EXPECT_EQ(error, "cannot read missing.txt: No such file or directory");
+
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  const std::string piped(100000, 'p');  // more than one read's worth
+  const int saved = ::dup(0);
+  ASSERT_EQ(::dup2(pipe_ends[0], 0), 0);
+  ::close(pipe_ends[0]);
+  std::thread writer([&] {
+    EXPECT_EQ(::write(pipe_ends[1], piped.data(), piped.size()),
+              static_cast<ssize_t>(piped.size()));
+    ::close(pipe_ends[1]);
+  });
+  const bool read = read_text_source("-", text, error);
+  writer.join();
+  ::dup2(saved, 0);
+  ::close(saved);
+  ASSERT_TRUE(read) << error;
+  EXPECT_EQ(text, piped);
+}
+
+}  // namespace
+}  // namespace vx
