@@ -107,7 +107,223 @@ TEST(MainLoop, CommandTableHas24KeysMatchedWhole) {
   EXPECT_EQ(found, 24);
 }
 
+MouseEvent at(MouseEvent::Kind kind, int row, int column) {
+  return MouseEvent{kind, row, column};
+}
+constexpr MouseEvent::Kind kClick = MouseEvent::Kind::click;
+constexpr MouseEvent::Kind kDouble = MouseEvent::Kind::double_click;
+constexpr MouseEvent::Kind kWheelUp = MouseEvent::Kind::wheel_up;
+constexpr MouseEvent::Kind kWheelDown = MouseEvent::Kind::wheel_down;
+
+// The mouse on the store of NavigationKeyTable: menus A, B (b0, b1), C. Menu
+// bars are grid rows 2-17, columns 4-35; entry bars columns 43-74.
+TEST(MainLoop, MouseTable) {
+  struct Case {
+    const char* name;
+    int menu, item;
+    MouseEvent event;
+    int want_menu, want_item;
+  } cases[] = {
+      {"click a menu", 0, -1, at(kClick, 3, 10), 1, -1},
+      {"click a menu's left end", 0, -1, at(kClick, 4, 4), 2, -1},
+      {"click a menu's right end", 0, -1, at(kClick, 4, 35), 2, -1},
+      {"click the empty slot after the last menu", 0, -1, at(kClick, 5, 20), 3, -1},
+      {"click a slot beyond it", 0, -1, at(kClick, 6, 20), 0, -1},
+      {"click the last slot", 0, -1, at(kClick, 17, 20), 0, -1},
+      {"click a menu from the entries", 1, 1, at(kClick, 2, 20), 0, -1},
+      {"click the highlighted menu from the entries", 1, 1, at(kClick, 3, 20), 1, -1},
+      {"click the highlighted menu opens it", 1, -1, at(kClick, 3, 20), 1, 0},
+      {"click the highlighted empty menu slot", 3, -1, at(kClick, 5, 20), 3, -1},
+      {"double click a menu opens it", 0, -1, at(kDouble, 3, 20), 1, 0},
+      {"double click a menu without entries", 0, -1, at(kDouble, 4, 20), 2, 0},
+      {"double click the empty menu slot", 0, -1, at(kDouble, 5, 20), 3, -1},
+      {"click an entry", 1, -1, at(kClick, 3, 43), 1, 1},
+      {"click an entry's right end", 1, 0, at(kClick, 3, 74), 1, 1},
+      {"click the empty slot after the last entry", 1, -1, at(kClick, 4, 60), 1, 2},
+      {"click an entry slot beyond it", 1, -1, at(kClick, 5, 60), 1, -1},
+      {"click an entry slot of a menu without entries", 0, -1, at(kClick, 2, 60), 0, 0},
+      {"click an entry slot of the empty menu slot", 3, -1, at(kClick, 2, 60), 3, -1},
+      {"click the highlighted empty entry slot", 1, 2, at(kClick, 4, 60), 1, 2},
+      {"double click the empty entry slot", 1, -1, at(kDouble, 4, 60), 1, 2},
+      {"click the frame", 1, 0, at(kClick, 0, 0), 1, 0},
+      {"click between the columns", 1, 0, at(kClick, 3, 39), 1, 0},
+      {"click left of the menu bars", 1, -1, at(kClick, 2, 3), 1, -1},
+      {"click between the bars", 1, -1, at(kClick, 2, 36), 1, -1},
+      {"click left of the entry bars", 1, -1, at(kClick, 2, 42), 1, -1},
+      {"click right of the entry bars", 1, -1, at(kClick, 2, 75), 1, -1},
+      {"click above the bars", 1, -1, at(kClick, 1, 20), 1, -1},
+      {"click below the bars", 1, -1, at(kClick, 18, 20), 1, -1},
+      {"click the status area", 1, -1, at(kClick, 22, 20), 1, -1},
+      {"wheel down in the menus", 0, -1, at(kWheelDown, 3, 60), 1, -1},
+      {"wheel up in the menus", 2, -1, at(kWheelUp, 20, 0), 1, -1},
+      {"wheel down in the entries", 1, 0, at(kWheelDown, 3, 10), 1, 1},
+      {"wheel up in the entries", 1, 1, at(kWheelUp, 3, 10), 1, 0},
+      {"wheel down stops on the empty entry slot", 1, 2, at(kWheelDown, 3, 10), 1, 2},
+      {"wheel up stops on the first menu", 0, -1, at(kWheelUp, 3, 10), 0, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::Screen s;
+    add_menu(s.app.store, "A");
+    add_menu(s.app.store, "B", {"b0", "b1"});
+    add_menu(s.app.store, "C");
+    Selection sel{static_cast<std::int8_t>(c.menu), static_cast<std::int8_t>(c.item)};
+    EXPECT_FALSE(run_mouse(s.app, sel, c.event));
+    EXPECT_EQ(sel.menu_index, c.want_menu);
+    EXPECT_EQ(sel.item_index, c.want_item);
+    // The mouse never rings the bell, not even where it does nothing.
+    EXPECT_EQ(s.backend.bells(), 0);
+  }
+}
+
 class ProgramRun : public test::ProgramTest {};
+
+// Menus A (a0) and B (b0, b1): A's entries at grid row 2, B's menu bar and
+// b1 at row 3.
+class MouseRun : public test::ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    save_menus(0);
+  }
+  void save_menus(std::int16_t saver_seconds) {
+    MenuStore store = default_store(kColourDefaults);
+    add_menu(store, "A", {"a0"});
+    add_menu(store, "B", {"b0", "b1"});
+    store.saver_seconds = saver_seconds;
+    save_data(store);
+  }
+  void mouse(MouseEvent::Kind kind, int row, int column) {
+    backend.push_mouse(at(kind, row, column));
+  }
+};
+
+TEST_F(MouseRun, ClickingTheHighlightedEntryAgainLaunchesIt) {
+  mouse(kClick, 3, 10);  // menu B
+  mouse(kClick, 3, 50);  // b1
+  run();
+  EXPECT_FALSE(ended);
+  EXPECT_EQ(attribute_of(console.cell(3, 50)), attribute_of(kColourDefaults.highlight));
+  EXPECT_EQ(attribute_of(console.cell(3, 10)), attribute_of(kColourDefaults.highlight));
+  EXPECT_EQ(attribute_of(console.cell(2, 50)), attribute_of(kColourDefaults.item));
+
+  backend.push_seconds(1);
+  mouse(kClick, 3, 10);
+  mouse(kClick, 3, 50);
+  mouse(kClick, 3, 50);
+  run();
+  ASSERT_TRUE(ended);
+  EXPECT_NE(script().find("Loading b1"), std::string::npos);
+  EXPECT_EQ(backend.bells(), 0);
+}
+
+TEST_F(MouseRun, DoubleClickOnAnEntryLaunchesIt) {
+  mouse(kDouble, 2, 60);  // a0, from the menu column
+  run();
+  ASSERT_TRUE(ended);
+  EXPECT_NE(script().find("Loading a0"), std::string::npos);
+}
+
+TEST_F(MouseRun, WheelMovesTheHighlightInTheFocusedColumn) {
+  mouse(kWheelDown, 10, 10);
+  keys({key::kEnter});
+  mouse(kWheelDown, 10, 10);
+  keys({key::kEnter});
+  run();
+  ASSERT_TRUE(ended);
+  EXPECT_NE(script().find("Loading b1"), std::string::npos);
+}
+
+// The screen saver starts once the menu has been left alone longer than the
+// delay; a mouse event, even one that does nothing, starts the count again.
+TEST_F(MouseRun, AMouseEventRestartsTheIdleTime) {
+  save_menus(3);
+  for (int after_click : {3, 4}) {
+    SCOPED_TRACE(after_click);
+    std::filesystem::remove("batch.bat");
+    HeadlessBackend b{1700000000};
+    Console con{b};
+    b.push_seconds(3);
+    b.push_mouse(at(kClick, 0, 0));  // on the frame
+    b.push_seconds(after_click);
+    bool done = false;
+    try {
+      run_menu(con, *parse_invocation({"\xFE"}));
+      done = true;
+    } catch (const HeadlessBackend::ScriptEnded&) {
+    }
+    // Six seconds in all would have started it without the click.
+    EXPECT_EQ(done, after_click == 4);
+    if (done) {
+      EXPECT_NE(script().find("Loading Screen Saver"), std::string::npos);
+    }
+    EXPECT_EQ(b.bells(), 0);
+  }
+}
+
+// Prompts, forms and the colour screen read keys only: the mouse neither
+// answers them nor rings their bell.
+TEST_F(MouseRun, PromptsFormsAndTheColourScreenIgnoreTheMouse) {
+  const auto every_kind = [this] {
+    for (MouseEvent::Kind kind : {kClick, kDouble, kWheelUp, kWheelDown}) mouse(kind, 3, 50);
+  };
+  // The delete question: the Y after the mouse answers it.
+  keys({'d'});
+  every_kind();
+  keys({'y'});
+  // The menu form: the name typed after the mouse is taken.
+  keys({'e'});
+  every_kind();
+  text("X");
+  keys({key::kEnter});
+  // The colour screen: the mouse changes no colour; F1 does.
+  keys({'c'});
+  every_kind();
+  keys({key::kF1, key::kEsc});
+  run();
+  EXPECT_FALSE(ended);
+  EXPECT_EQ(backend.bells(), 0);
+  const MenuStore saved = saved_store();
+  EXPECT_EQ(saved.menu_count, 1);
+  EXPECT_STREQ(saved.menus[0].name, "BX");
+  EXPECT_EQ(saved.text_colour, 0x1700);
+  EXPECT_EQ(saved.highlight_colour, kColourDefaults.highlight);
+}
+
+TEST_F(MouseRun, ThePasswordPromptIgnoresTheMouse) {
+  MenuStore store = saved_store();
+  set_text(store.items[0][0].protected_, "y");
+  set_text(store.program_password, "pw");
+  save_data(store);
+  mouse(kDouble, 2, 60);  // a0: asks for the password
+  text("p");
+  mouse(kClick, 3, 10);
+  mouse(kDouble, 3, 50);
+  text("w");
+  keys({key::kEnter});
+  run();
+  ASSERT_TRUE(ended);
+  EXPECT_NE(script().find("Loading a0"), std::string::npos);
+  EXPECT_EQ(backend.bells(), 0);
+}
+
+// A click made while the menu starts is dropped with the keys typed ahead.
+TEST_F(ProgramRun, ClicksMadeBeforeTheMenuIsUpAreDiscarded) {
+  HeadlessBackend early{1700000000};
+  Console con{early};
+  early.push_mouse(at(kDouble, 2, 60));
+  early.push_key(key::kEsc);
+  early.push_seconds(2);
+  MenuStore store = default_store(kColourDefaults);
+  add_menu(store, "A", {"a0"});
+  save_data(store);
+  try {
+    run_menu(con, *parse_invocation({"\xFE"}));
+    FAIL() << "an early click or key was taken";
+  } catch (const HeadlessBackend::ScriptEnded&) {
+  }
+  EXPECT_FALSE(exists("batch.bat"));
+}
 
 TEST_F(ProgramRun, QuitFromAFreshFolderWritesBothFiles) {
   keys({key::kEsc});

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -32,6 +33,11 @@ namespace vx {
 namespace {
 
 constexpr auto kTimeLimit = std::chrono::seconds(10);
+
+// What xterm-256color's terminfo entry has curses send to switch the SGR
+// mouse reports on and off.
+constexpr const char* kMouseOn = "\033[?1006;1000h";
+constexpr const char* kMouseOff = "\033[?1006;1000l";
 
 bool terminfo_exists(const std::string& name) {
   for (const char* dir : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) {
@@ -83,10 +89,35 @@ std::unique_ptr<TerminalBackend> open_or_report() {
   return terminal;
 }
 
-// Reads keys and reports each until q.
+const char* kind_name(MouseEvent::Kind kind) {
+  switch (kind) {
+    case MouseEvent::Kind::click:
+      return "click";
+    case MouseEvent::Kind::double_click:
+      return "double";
+    case MouseEvent::Kind::wheel_up:
+      return "wheel-up";
+    case MouseEvent::Kind::wheel_down:
+      return "wheel-down";
+  }
+  return "?";
+}
+
+// How the child reports a mouse event: "M:click:2:4" for a click on grid row
+// 2, column 4.
+std::string mouse_mark(const MouseEvent& event) {
+  return std::string("M:") + kind_name(event.kind) + ":" + std::to_string(event.row) + ":" +
+         std::to_string(event.column);
+}
+
+// Reads keys and mouse events and reports each until q.
 void echo_keys(TerminalBackend& terminal) {
   for (;;) {
     const KeyCode key = terminal.read_key();
+    if (key == kMouseEvent) {
+      mark(mouse_mark(terminal.last_mouse()));
+      continue;
+    }
     char text[16];
     std::snprintf(text, sizeof text, "K:%04X", key);
     mark(text);
@@ -120,6 +151,10 @@ class PtyChild {
       if (login_tty(slave) != 0) _exit(5);
       setenv("TERM", term.c_str(), 1);
       setenv("LC_ALL", "C.UTF-8", 1);
+      // The glyphs and the mouse as they are by default; a case's body may
+      // set these again.
+      unsetenv(kAsciiVariable);
+      unsetenv(kMouseVariable);
       rlimit no_core{0, 0};
       setrlimit(RLIMIT_CORE, &no_core);
       body();
@@ -576,10 +611,12 @@ TEST(TerminalBackend, FatalSignalsRestoreTheTerminalAndEndTheProgram) {
     const int status = child.wait_exit();
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
     EXPECT_EQ(WTERMSIG(status), c.signal_number);
-    // The alternate screen is left and the cursor shown again.
+    // The alternate screen is left, the cursor shown again and the mouse
+    // no longer reported.
     EXPECT_NE(child.unread().find("\033[?1049l"), std::string::npos)
         << testing::PrintToString(child.unread());
     EXPECT_NE(child.unread().find("\033[?25h"), std::string::npos);
+    EXPECT_NE(child.unread().find(kMouseOff), std::string::npos);
     EXPECT_EQ(child.unread().find("<<K:"), std::string::npos);
     // Echo, whole lines and the rest of the modes are back as before.
     expect_same_modes(child.modes(), child.modes_at_start());
@@ -618,6 +655,7 @@ TEST(TerminalBackend, NormalEndRestoresTheTerminal) {
   const auto ending = child.read_until("<<RESTORED>>");
   ASSERT_TRUE(ending) << child.unread();
   EXPECT_NE(ending->find("\033[?1049l"), std::string::npos) << testing::PrintToString(*ending);
+  EXPECT_NE(ending->find(kMouseOff), std::string::npos) << testing::PrintToString(*ending);
   EXPECT_EQ(child.wait_exit(), 0);
 }
 
@@ -660,6 +698,346 @@ TEST(TerminalBackend, NoTerminalIsRefusedWithAMessage) {
   waitpid(pid, &status, 0);
   EXPECT_EQ(text.rfind("REFUSED:", 0), 0u) << text;
   EXPECT_NE(text.find("terminal"), std::string::npos) << text;
+}
+
+// An ISO-8859-1 locale made for the tests, for LOCPATH; glibc has none
+// built in, and few systems have one installed.
+class LatinOneLocale {
+ public:
+  static constexpr const char* kName = "en_US.ISO-8859-1";
+  static const LatinOneLocale& get() {
+    static const LatinOneLocale locale;
+    return locale;
+  }
+  ~LatinOneLocale() {
+    if (!root_.empty()) std::filesystem::remove_all(root_);
+  }
+  bool available() const { return available_; }
+  // Sets the locale in a child.
+  void use() const {
+    setenv("LOCPATH", root_.c_str(), 1);
+    setenv("LC_ALL", kName, 1);
+  }
+
+ private:
+  LatinOneLocale() {
+    char pattern[] = "/tmp/velmarix-locale-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return;
+    root_ = pattern;
+    const std::string command =
+        "localedef -i en_US -f ISO-8859-1 '" + root_ + "/" + kName + "' >/dev/null 2>&1";
+    // localedef may end with a warning status and still have made the locale.
+    const int status = std::system(command.c_str());
+    static_cast<void>(status);
+    available_ = access((root_ + "/" + kName + "/LC_CTYPE").c_str(), R_OK) == 0;
+  }
+  std::string root_;
+  bool available_ = false;
+};
+
+// Frame, arrows and an accented letter, each on a row of its own.
+Grid glyph_grid() {
+  Grid grid = blank_grid();
+  put(grid, 1, 1, "\xC9\xCD\xCB\xBB", 0x07);
+  put(grid, 2, 1, "\xC8\xCD\xCA\xBC", 0x07);
+  put(grid, 3, 1, "\x18\x19\x1A\x1B", 0x07);
+  put(grid, 4, 1, "A\x82Z", 0x07);
+  return grid;
+}
+
+// Whether text is drawn in the alternate character set: it follows the
+// switch on with no switch back in between.
+bool in_alternate_set(const std::string& output, const std::string& text, const std::string& on,
+                      const std::string& off) {
+  const auto at = output.find(text);
+  if (at == std::string::npos) return false;
+  const auto switched_on = output.rfind(on, at);
+  if (switched_on == std::string::npos) return false;
+  const auto switched_off = output.find(off, switched_on);
+  return switched_off == std::string::npos || switched_off > at;
+}
+
+TEST(TerminalBackend, GlyphsInEachLocaleAndInPlainAscii) {
+  const LatinOneLocale& latin1 = LatinOneLocale::get();
+  const struct {
+    const char* name;
+    const char* term;
+    const char* locale;  // null: the Latin-1 locale
+    const char* ascii;   // VELMARIX_ASCII; null: unset
+    const char* top;
+    const char* bottom;
+    const char* arrows;
+    const char* accented;
+    bool line_drawing_set;  // the frame in the terminal's own line-drawing set
+  } cases[] = {
+      {"C, xterm", "xterm-256color", "C", nullptr, "lqwk", "mqvj", "^v><", "A?Z", true},
+      {"C, vt100", "vt100", "C", nullptr, "lqwk", "mqvj", "^v><", "A?Z", true},
+      {"Latin-1", "xterm-256color", nullptr, nullptr, "lqwk", "mqvj", "^v><", "A\xE9Z", true},
+      {"plain ASCII in UTF-8", "xterm-256color", "C.UTF-8", "1", "+-++", "+-++", "^v><", "A?Z",
+       false},
+      {"plain ASCII in C", "vt100", "C", "1", "+-++", "+-++", "^v><", "A?Z", false},
+      {"plain ASCII in Latin-1", "xterm-256color", nullptr, "1", "+-++", "+-++", "^v><", "A?Z",
+       false},
+      {"UTF-8", "xterm-256color", "C.UTF-8", "0", "╔═╦╗", "╚═╩╝", "↑↓→←", "AéZ", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.locale == nullptr && !latin1.available()) {
+      std::printf("skipped %s: localedef cannot make an ISO-8859-1 locale here\n", c.name);
+      continue;
+    }
+    PtyChild child(c.term, 80, 25, [&] {
+      if (c.locale == nullptr) {
+        latin1.use();
+      } else {
+        setenv("LC_ALL", c.locale, 1);
+      }
+      if (c.ascii != nullptr) setenv(kAsciiVariable, c.ascii, 1);
+      auto terminal = open_or_report();
+      terminal->present(ConsoleView{glyph_grid(), 0, 0, false, true});
+      mark("READY");
+    });
+    ASSERT_TRUE(child.started());
+    const auto shown = child.read_until("<<READY>>");
+    ASSERT_TRUE(shown) << child.unread();
+    const std::string printed = testing::PrintToString(*shown);
+    for (const char* text : {c.top, c.bottom, c.arrows, c.accented}) {
+      EXPECT_NE(shown->find(text), std::string::npos) << text << " not in " << printed;
+    }
+    const bool vt100 = std::string(c.term) == "vt100";
+    const std::string on = vt100 ? "\016" : "\033(0";
+    const std::string off = vt100 ? "\017" : "\033(B";
+    if (c.line_drawing_set) {
+      EXPECT_TRUE(in_alternate_set(*shown, c.top, on, off)) << printed;
+      EXPECT_TRUE(in_alternate_set(*shown, c.bottom, on, off)) << printed;
+      EXPECT_FALSE(in_alternate_set(*shown, c.arrows, on, off)) << printed;
+    } else {
+      EXPECT_EQ(shown->find(on), std::string::npos) << printed;
+    }
+    const bool plain_ascii = c.ascii != nullptr && std::string(c.ascii) == "1";
+    if (plain_ascii || c.locale == nullptr || std::string(c.locale) != "C.UTF-8") {
+      // No UTF-8 at all: the locale could not show it.
+      EXPECT_EQ(shown->find('\xE2'), std::string::npos) << printed;
+      EXPECT_EQ(shown->find('\xC3'), std::string::npos) << printed;
+    }
+    if (plain_ascii) {
+      EXPECT_TRUE(std::all_of(shown->begin(), shown->end(), [](char byte) {
+        return static_cast<unsigned char>(byte) < 0x80;
+      })) << printed;
+    }
+  }
+}
+
+// Characters typed in a Latin-1 locale arrive as one byte each and are
+// decoded in that locale.
+TEST(TerminalBackend, KeysTypedInALatinOneLocale) {
+  const LatinOneLocale& latin1 = LatinOneLocale::get();
+  if (!latin1.available()) GTEST_SKIP() << "localedef cannot make an ISO-8859-1 locale here";
+  PtyChild child("xterm-256color", 80, 25, [&] {
+    latin1.use();
+    key_echo_child();
+  });
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.read_until("<<READY>>")) << child.unread();
+  const struct {
+    const char* bytes;
+    std::vector<KeyCode> keys;
+  } cases[] = {
+      {"\xE9", {0x82}},       {"\xC7", {0x80}}, {"\xFC", {0x81}},
+      {"\xD1", {0xA5}},       {"\xB0", {0xF8}}, {"\xA0", {0xFF}},
+      {"a", {'a'}},           {"\xA4", {}},  // the currency sign has no code page 437 code
+      {"\033[A", {key::kUp}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    child.send(c.bytes);
+    const auto keys = keys_until_z(child);
+    ASSERT_TRUE(keys) << child.unread();
+    EXPECT_EQ(*keys, c.keys);
+  }
+  child.send("q");
+  EXPECT_EQ(child.wait_exit(), 0);
+}
+
+// The marks the child sends for the mouse events and keys that follow what
+// was sent: as many as expected, then nothing more before a z.
+void expect_marks(PtyChild& child, const std::vector<std::string>& expected) {
+  for (const std::string& want : expected) {
+    const auto reply = child.next_mark();
+    ASSERT_TRUE(reply) << "no " << want << ": " << testing::PrintToString(child.unread());
+    EXPECT_EQ(reply->first, want);
+  }
+  child.send("z");
+  for (;;) {
+    const auto reply = child.next_mark();
+    ASSERT_TRUE(reply) << testing::PrintToString(child.unread());
+    if (reply->first == "K:007A") return;
+    ADD_FAILURE() << "more than expected: " << reply->first;
+  }
+}
+
+// xterm's SGR mouse reports: a press ends in M, a release in m; X and Y
+// count from 1.
+std::string press(int button, int x, int y) {
+  return "\033[<" + std::to_string(button) + ";" + std::to_string(x) + ";" + std::to_string(y) +
+         "M";
+}
+std::string release(int button, int x, int y) {
+  return "\033[<" + std::to_string(button) + ";" + std::to_string(x) + ";" + std::to_string(y) +
+         "m";
+}
+std::string click(int x, int y) {
+  return press(0, x, y) + release(0, x, y);
+}
+
+TEST(TerminalBackend, MouseReportsBecomeMouseEvents) {
+  PtyChild child("xterm-256color", 80, 25, key_echo_child);
+  ASSERT_TRUE(child.started());
+  const auto opening = child.read_until("<<READY>>");
+  ASSERT_TRUE(opening) << child.unread();
+  EXPECT_NE(opening->find(kMouseOn), std::string::npos) << testing::PrintToString(*opening);
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> marks;
+  } cases[] = {
+      {"click", click(5, 3), {"M:click:2:4"}},
+      {"double click", click(44, 18) + click(44, 18), {"M:double:17:43"}},
+      {"wheel up", press(64, 10, 5), {"M:wheel-up:4:9"}},
+      {"wheel down", press(65, 80, 25), {"M:wheel-down:24:79"}},
+      {"corner", click(1, 1), {"M:click:0:0"}},
+      // A press whose release comes too late to make a click is the click.
+      {"press", press(0, 7, 7), {"M:click:6:6"}},
+      {"late release", release(0, 7, 7), {}},
+      {"right button", press(2, 5, 3) + release(2, 5, 3), {}},
+      {"middle button", press(1, 5, 3) + release(1, 5, 3), {}},
+      {"key right behind", click(5, 3) + "x", {"M:click:2:4", "K:0078"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    child.send(c.bytes);
+    expect_marks(child, c.marks);
+  }
+  child.send("q");
+  EXPECT_EQ(child.wait_exit(), 0);
+}
+
+// Clicks of the buttons the menu has no use for are dropped without the
+// backend waiting on for more input: the clock goes on ticking.
+TEST(TerminalBackend, UnusedMouseButtonsNeverHoldUpTheTick) {
+  PtyChild child("xterm-256color", 80, 25, [] {
+    auto terminal = open_or_report();
+    terminal->present(ConsoleView{blank_grid(), 0, 0, false, false});
+    mark("READY");
+    for (;;) {
+      terminal->wait_key_or_tick();
+      if (!terminal->key_waiting()) {
+        mark("TICK");
+      } else if (terminal->read_key() == 'q') {
+        return;
+      }
+    }
+  });
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.read_until("<<READY>>")) << child.unread();
+  for (int button : {1, 2}) {
+    SCOPED_TRACE(button);
+    ASSERT_TRUE(child.read_until("<<TICK>>")) << child.unread();
+    child.send(press(button, 5, 3) + release(button, 5, 3));
+    // The tick of the second that follows; a wait of at most a second more.
+    ASSERT_TRUE(child.read_until("<<TICK>>")) << "the tick stopped";
+    ASSERT_TRUE(child.read_until("<<TICK>>")) << "the tick stopped";
+  }
+  child.send("q");
+  EXPECT_EQ(child.wait_exit(), 0);
+}
+
+TEST(TerminalBackend, MouseLeftToTheTerminalWhenTurnedOff) {
+  PtyChild child("xterm-256color", 80, 25, [] {
+    setenv(kMouseVariable, "0", 1);
+    key_echo_child();
+  });
+  ASSERT_TRUE(child.started());
+  const auto opening = child.read_until("<<READY>>");
+  ASSERT_TRUE(opening) << child.unread();
+  EXPECT_EQ(opening->find("1000h"), std::string::npos) << testing::PrintToString(*opening);
+  child.send("q");
+  const auto ending = child.read_until("<<DONE>>");
+  ASSERT_TRUE(ending) << child.unread();
+  EXPECT_EQ(ending->find("1000l"), std::string::npos) << testing::PrintToString(*ending);
+  EXPECT_EQ(child.wait_exit(), 0);
+}
+
+// The 80x25 screen in the middle of a larger terminal: drawn there, the
+// cursor placed there, clicks taken from there; centred again at once
+// when the size changes.
+TEST(TerminalBackend, ScreenCentredInALargerTerminal) {
+  PtyChild child("xterm-256color", 132, 43, [] {
+    auto terminal = open_or_report();
+    Grid grid = blank_grid();
+    put(grid, 0, 0, "\xC9", 0x07);
+    put(grid, 24, 79, "\xBC", 0x07);
+    terminal->present(ConsoleView{grid, 5, 10, true, true});
+    mark("READY");
+    echo_keys(*terminal);
+  });
+  ASSERT_TRUE(child.started());
+  const auto shown = child.read_until("<<READY>>");
+  ASSERT_TRUE(shown) << child.unread();
+  // Margins of (132 - 80) / 2 = 26 columns and (43 - 25) / 2 = 9 rows.
+  EXPECT_NE(shown->find("\033[10;27H╔"), std::string::npos) << testing::PrintToString(*shown);
+  EXPECT_NE(shown->find("\033[34;106H╝"), std::string::npos) << testing::PrintToString(*shown);
+  EXPECT_NE(shown->find("\033[15;37H"), std::string::npos) << "cursor not at 6,11 of the screen";
+
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> marks;
+  } cases[] = {
+      {"top left", click(27, 10), {"M:click:0:0"}},
+      {"bottom right", click(106, 34), {"M:click:24:79"}},
+      {"wheel", press(64, 60, 20), {"M:wheel-up:10:33"}},
+      {"left margin", click(26, 10), {}},
+      {"top margin", click(27, 9), {}},
+      {"right margin", click(107, 34), {}},
+      {"bottom margin", click(106, 35), {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    child.send(c.bytes);
+    expect_marks(child, c.marks);
+  }
+
+  // 100x30: margins of 10 columns and 2 rows; the old corners are cleared away.
+  child.resize(100, 30);
+  const auto redrawn = child.read_until("╝");
+  ASSERT_TRUE(redrawn) << child.unread();
+  EXPECT_NE(redrawn->find("\033[2J"), std::string::npos) << testing::PrintToString(*redrawn);
+  EXPECT_NE(redrawn->find("\033[3;11H╔"), std::string::npos) << testing::PrintToString(*redrawn);
+  EXPECT_NE(redrawn->find("\033[27;90H"), std::string::npos) << testing::PrintToString(*redrawn);
+  child.send(click(11, 3));
+  expect_marks(child, {"M:click:0:0"});
+  child.send("q");
+  EXPECT_EQ(child.wait_exit(), 0);
+}
+
+// What is typed or clicked while the terminal is too small is dropped, clicks
+// as well as keys: none is taken later with the next click.
+TEST(TerminalBackend, ClicksWhileTooSmallAreDropped) {
+  PtyChild child("xterm-256color", 80, 25, key_echo_child);
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.read_until("<<READY>>")) << child.unread();
+  child.resize(60, 20);
+  ASSERT_TRUE(child.read_until("enlarge")) << child.unread();
+  child.send(click(5, 3) + "x" + click(7, 7));
+  child.resize(80, 25);
+  ASSERT_TRUE(child.read_until("\033[2J")) << child.unread();
+  // A key right behind the click: curses hands out every event it still
+  // holds, the old ones too unless they were taken.
+  child.send(click(1, 1) + "y");
+  expect_marks(child, {"M:click:0:0", "K:0079"});
+  child.send("q");
+  EXPECT_EQ(child.wait_exit(), 0);
 }
 
 }  // namespace

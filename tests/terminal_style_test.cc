@@ -52,16 +52,37 @@ TEST(TerminalStyle, AttributesOnTerminalsOfEachKind) {
       {0x77, kColour, 256, style(7, 7, false, false, false, false, true)},
       {0xC4, kColour, 256, style(1, 1, false, false, false, false, true)},
       {0x88, kColour, 256, style(8, 0, false, true)},
-      // Monochrome, by choice or because the terminal has no colours.
+      // Monochrome, by choice or because the terminal has no colours: the
+      // intensity bit is bold, foreground 1 underlined, and any background
+      // but black reverse video.
       {0x07, kMono, 256, style(-1, -1)},
       {0x0F, kMono, 256, style(-1, -1, true)},
       {0x70, kMono, 256, style(-1, -1, false, false, false, true)},
       {0x01, kMono, 256, style(-1, -1, false, false, true)},
       {0x09, kMono, 256, style(-1, -1, true, false, true)},
       {0x87, kMono, 256, style(-1, -1, false, true)},
-      {0x1F, kColour, 0, style(-1, -1, true)},
+      {0x1F, kColour, 0, style(-1, -1, true, false, false, true)},
       {0x00, kMono, 256, style(-1, -1, false, false, false, false, true)},
       {0x77, kColour, 2, style(-1, -1, false, false, false, true, true)},
+      // Colour bars of a colour data file drawn without colour: the
+      // highlight (yellow on brown) and bars on blue, red, cyan stand out.
+      {0x6E, kMono, 256, style(-1, -1, true, false, false, true)},
+      {0x6E, kColour, 0, style(-1, -1, true, false, false, true)},
+      {0x6E, kColour, -1, style(-1, -1, true, false, false, true)},
+      {0x6E, kColour, 2, style(-1, -1, true, false, false, true)},
+      {0x17, kMono, 256, style(-1, -1, false, false, false, true)},
+      {0x4F, kColour, 0, style(-1, -1, true, false, false, true)},
+      {0x30, kMono, 256, style(-1, -1, false, false, false, true)},
+      {0x71, kMono, 256, style(-1, -1, false, false, true, true)},
+      {0xE1, kMono, 256, style(-1, -1, false, true, true, true)},
+      {0x0E, kColour, 0, style(-1, -1, true)},
+      {0x06, kMono, 256, style(-1, -1)},
+      // Typed blind in colour: nothing reaches a terminal without colour either.
+      {0x66, kMono, 256, style(-1, -1, false, false, false, true, true)},
+      {0x11, kColour, 0, style(-1, -1, false, false, false, true, true)},
+      // On a colour terminal the colour bars keep their colours.
+      {0x6E, kColour, 256, style(11, 3)},
+      {0x6E, kColour, 8, style(3, 3, true)},
   };
   for (const auto& c : cases) {
     const CellStyle got = cell_style(static_cast<std::uint8_t>(c.attribute), c.mono, c.colours);

@@ -71,14 +71,43 @@ void Console::present() {
   backend_.present(ConsoleView{grid_, y_ - 1, x_ - 1, cursor_visible_, mono_});
 }
 
-KeyCode Console::read_key() {
+KeyCode Console::take_from_backend() {
+  const KeyCode code = backend_.read_key();
+  if (code == kMouseEvent) mouse_ = backend_.last_mouse();
+  return code;
+}
+
+bool Console::key_waiting() {
+  for (;;) {
+    if (ahead_) {
+      if (*ahead_ != kMouseEvent) return true;
+      ahead_.reset();
+    }
+    if (!backend_.key_waiting()) return false;
+    ahead_ = take_from_backend();
+  }
+}
+
+KeyCode Console::read_input() {
   present();
-  return backend_.read_key();
+  if (ahead_) {
+    const KeyCode code = *ahead_;
+    ahead_.reset();
+    return code;
+  }
+  return take_from_backend();
+}
+
+KeyCode Console::read_key() {
+  for (;;) {
+    const KeyCode code = read_input();
+    if (code != kMouseEvent) return code;
+  }
 }
 
 void Console::wait_key_or_tick() {
   present();
-  backend_.wait_key_or_tick();
+  if (!ahead_) backend_.wait_key_or_tick();
 }
 
 std::string Console::row_text(int row) const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "screen/backend.h"
@@ -45,9 +46,17 @@ class Console {
   void set_cursor_shape(CursorShape shape) { cursor_visible_ = shape == CursorShape::normal; }
   bool cursor_visible() const { return cursor_visible_; }
 
-  bool key_waiting() { return backend_.key_waiting(); }
-  // Shows the grid, then waits for a key.
+  // Whether a key is waiting; mouse events waiting before it are dropped.
+  bool key_waiting();
+  // Shows the grid, then waits for a key. Mouse events meanwhile are dropped:
+  // only the main loop acts on the mouse, never a prompt or a form.
   KeyCode read_key();
+  // Whether a key or a mouse event is waiting.
+  bool input_waiting() { return ahead_.has_value() || backend_.key_waiting(); }
+  // Shows the grid, then waits for a key or a mouse event; kMouseEvent
+  // stands for a mouse event, which last_mouse() then gives.
+  KeyCode read_input();
+  const MouseEvent& last_mouse() const { return mouse_; }
   // Shows the grid, then sleeps until a key is waiting or the next second.
   void wait_key_or_tick();
   std::int64_t now() { return backend_.now(); }
@@ -59,6 +68,7 @@ class Console {
  private:
   void present();
   void scroll_up();
+  KeyCode take_from_backend();
 
   Backend& backend_;
   Grid grid_{};
@@ -67,6 +77,9 @@ class Console {
   int y_ = 1;
   bool cursor_visible_ = true;
   bool mono_ = false;
+  // Input read from the backend by key_waiting before anyone asked for it.
+  std::optional<KeyCode> ahead_;
+  MouseEvent mouse_{};
 };
 
 }  // namespace vx

@@ -22,6 +22,7 @@ KeyCode HeadlessBackend::read_key() {
   }
   if (script_.empty()) throw ScriptEnded{};
   KeyCode key = script_.front().key;
+  if (key == kMouseEvent) last_mouse_ = script_.front().mouse;
   script_.pop_front();
   return key;
 }

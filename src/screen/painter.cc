@@ -47,8 +47,9 @@ void draw_lists(Console& console, const MenuStore& store, std::int8_t menu, std:
     return r == selected ? store.highlight_colour : store.item_colour;
   };
   for (int r = 0; r < kMaxMenus; ++r) {
-    fill(console, r + 2, r + 2, 4, 35, bar(r, menu));
-    fill(console, r + 2, r + 2, 43, 74, bar(r, entry));
+    const int row = kFirstBarRow + r;
+    fill(console, row, row, kMenuBarLeft, kMenuBarRight, bar(r, menu));
+    fill(console, row, row, kEntryBarLeft, kEntryBarRight, bar(r, entry));
   }
   // A menu index outside 0-15 can come only from a caller's mistake; the
   // entry column then shows the first menu's entries rather than stray memory.

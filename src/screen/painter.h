@@ -15,6 +15,15 @@ constexpr const char* kBanner =
 constexpr const char* kKeyHelp =
     "\x18 \x19 \x1a \x1b HOME END ESC ENTER Delete Insert Edit Colors MenuCfg Quit SaveScr";
 
+// Where draw_lists puts the bars (0-based grid positions): slot n of each
+// list on row kFirstBarRow + n, menus in columns kMenuBarLeft-kMenuBarRight,
+// entries in kEntryBarLeft-kEntryBarRight.
+constexpr int kFirstBarRow = 2;
+constexpr int kMenuBarLeft = 4;
+constexpr int kMenuBarRight = 35;
+constexpr int kEntryBarLeft = 43;
+constexpr int kEntryBarRight = 74;
+
 // Rows 0-24, columns 0-78 in text_colour. Cursor and attribute stay.
 void fill_screen(Console& console, const MenuStore& store);
 // The frame in frame_colour. Cursor and attribute stay.

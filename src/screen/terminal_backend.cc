@@ -31,12 +31,34 @@ constexpr int kTickMarginMs = 10;
 // The open terminal, for the exit hook; there is at most one.
 CursesTerminal* g_active = nullptr;
 
-// Wide characters need a UTF-8 locale; the user's own if it is one.
-void choose_locale() {
+// Mouse events the menu asks curses for. Every button's presses and releases
+// are in it although only the left button and the wheel mean anything:
+// curses, handed a gesture it has to filter out entirely, goes on to read the
+// terminal until more comes, even when asked not to wait.
+constexpr mmask_t kMouseMask = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON1_CLICKED |
+                               BUTTON1_DOUBLE_CLICKED | BUTTON2_PRESSED | BUTTON2_RELEASED |
+                               BUTTON3_PRESSED | BUTTON3_RELEASED | BUTTON4_PRESSED |
+                               BUTTON4_RELEASED | BUTTON5_PRESSED | BUTTON5_RELEASED;
+// How far apart a press and its release, or two clicks, may come and still
+// make one click or one double click.
+constexpr int kClickIntervalMs = 200;
+
+bool variable_set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
+}
+
+bool mouse_wanted() {
+  const char* value = std::getenv(kMouseVariable);
+  return value == nullptr || std::strcmp(value, "0") != 0;
+}
+
+// The user's own locale, whatever its character set: typed characters are
+// decoded and glyphs written in it. Only a UTF-8 locale can show every glyph.
+GlyphSet adopt_user_locale() {
   std::setlocale(LC_ALL, "");
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
-    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "C.utf8");
-  }
+  if (variable_set(kAsciiVariable)) return GlyphSet::ascii;
+  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? GlyphSet::unicode : GlyphSet::locale;
 }
 
 int ms_until_next_second() {
@@ -51,7 +73,7 @@ extern "C" void restore_at_exit() {
 
 }  // namespace
 
-CursesTerminal::CursesTerminal(SCREEN* screen) : screen_(screen) {
+CursesTerminal::CursesTerminal(SCREEN* screen, GlyphSet glyph_set) : screen_(screen) {
   // A change of size is let in only while waiting for input (see
   // wait_for_input), so that it cannot arrive unseen just before a wait.
   sigset_t resize;
@@ -70,8 +92,21 @@ CursesTerminal::CursesTerminal(SCREEN* screen) : screen_(screen) {
   keypad(stdscr, TRUE);
   set_escdelay(kEscDelayMs);
   define_key_sequences();
-  if (has_colors() && start_color() == OK) colours_ = COLORS;
-  glyphs_ = make_glyphs();
+  if (has_colors() && start_color() == OK) {
+    colours_ = COLORS;
+    // Pair 0 in the terminal's own colours rather than white on black: the
+    // margins around the screen and the cells of a monochrome display.
+    use_default_colors();
+  }
+  glyphs_ = make_glyphs(glyph_set);
+  place_screen();
+  // Only where the terminal reports the mouse; curses switches the
+  // reporting off again in endwin(), and the fatal-signal bytes do too.
+  if (mouse_wanted() && mousemask(kMouseMask, nullptr) != 0) {
+    mouse_on_ = true;
+    mouseinterval(kClickIntervalMs);
+    prepare_signal_reset(LINES, mouse_on_);
+  }
 }
 
 void CursesTerminal::restore() {
@@ -122,7 +157,7 @@ void CursesTerminal::terminal_gone() {
 
 bool CursesTerminal::key_waiting() {
   if (screen_ == nullptr) return false;
-  while (keys_.empty()) {
+  while (input_.empty()) {
     if (!fetch(0)) return false;
   }
   return true;
@@ -130,10 +165,11 @@ bool CursesTerminal::key_waiting() {
 
 KeyCode CursesTerminal::read_key() {
   if (screen_ == nullptr) return key::kEsc;
-  while (keys_.empty()) fetch(-1);
-  const KeyCode code = keys_.front();
-  keys_.pop_front();
-  return code;
+  while (input_.empty()) fetch(-1);
+  const Input input = input_.front();
+  input_.pop_front();
+  if (input.key == kMouseEvent) last_mouse_ = input.mouse;
+  return input.key;
 }
 
 void CursesTerminal::wait_key_or_tick() {
@@ -143,7 +179,7 @@ void CursesTerminal::wait_key_or_tick() {
     nanosleep(&pause, nullptr);
     return;
   }
-  if (keys_.empty()) fetch(ms_until_next_second());
+  if (input_.empty()) fetch(ms_until_next_second());
 }
 
 }  // namespace terminal_detail
@@ -158,7 +194,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& error) {
     error = "the terminal is already in use";
     return nullptr;
   }
-  choose_locale();
+  const GlyphSet glyph_set = adopt_user_locale();
 
   // Before curses starts, so that curses keeps its own handlers out of the
   // way. Curses sets the modes of the terminal it writes to, so those are
@@ -172,7 +208,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& error) {
     error = "cannot use the terminal type \"" + term_name + "\" (TERM)";
     return nullptr;
   }
-  prepare_signal_reset(LINES);
+  prepare_signal_reset(LINES, false);
   const char* cursor_address = tigetstr("cup");
   if (cursor_address == nullptr || cursor_address == reinterpret_cast<char*>(-1)) {
     endwin();
@@ -182,7 +218,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& error) {
     return nullptr;
   }
 
-  auto terminal = std::make_unique<CursesTerminal>(screen);
+  auto terminal = std::make_unique<CursesTerminal>(screen, glyph_set);
   g_active = terminal.get();
   static bool exit_hook = false;
   if (!exit_hook) {

@@ -23,6 +23,14 @@ class TerminalBackend : public Backend {
   virtual std::uint64_t cells_drawn() const = 0;
 };
 
+// Read from the environment when the terminal opens (`m` sets them from its
+// options). Set and not "0": every glyph is drawn in plain ASCII, the frame
+// included, for terminals whose line drawing is wrong.
+constexpr const char* kAsciiVariable = "VELMARIX_ASCII";
+// "0": the mouse is left to the terminal (no click reaches the menu, and
+// selecting text with the mouse works as usual).
+constexpr const char* kMouseVariable = "VELMARIX_MOUSE";
+
 // A key that no command uses, for terminal keys without a meaning here
 // (F10, Page Up, shifted arrows, ...). The menu answers it with the bell.
 constexpr KeyCode kUnknownKey = 0xFF00;
@@ -49,7 +57,9 @@ struct CellStyle {
 
 // The style of an attribute byte: bits 0-3 foreground, 4-6 background, 7
 // blink. mono selects the monochrome reading; colours is the number of
-// colours the terminal has (below 8 also means monochrome).
+// colours the terminal has (below 8 also means monochrome). Without colours,
+// any background but black is reverse video, so that a bar of any colour
+// stands out from the text around it.
 CellStyle cell_style(std::uint8_t attribute, bool mono, int colours);
 
 }  // namespace vx

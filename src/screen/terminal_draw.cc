@@ -1,8 +1,12 @@
 // Shows the console grid on the terminal: how an attribute byte is shown,
-// the glyph of each code, drawing only the cells that changed, colour pairs,
-// and the message that stands while the terminal is too small.
+// the glyph of each code, drawing only the cells that changed, centred on a
+// larger terminal, colour pairs, and the message that stands while the
+// terminal is too small.
 
+#include <algorithm>
 #include <array>
+#include <climits>
+#include <cwchar>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,12 +21,72 @@ namespace {
 // PC colour numbers in curses order: blue and red, cyan and brown swap.
 constexpr std::array<short, 8> kPcToCurses = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// What to draw for a character when the terminal's character set lacks its glyph.
-wchar_t ascii_stand_in(unsigned char code) {
-  if (code == 0xB3 || code == 0xBA) return L'|';
-  if (code == 0xC4 || code == 0xCD) return L'-';
-  if (code >= 0xB4 && code <= 0xDA) return L'+';
-  return L'?';
+// The terminal's own line-drawing character for a line, corner, tee or
+// cross; double and mixed lines take the single line's. Null for any other code.
+const cchar_t* line_drawing(unsigned char code) {
+  switch (code) {
+    case 0xB3:
+    case 0xBA:
+      return WACS_VLINE;
+    case 0xC4:
+    case 0xCD:
+      return WACS_HLINE;
+    case 0xDA:
+    case 0xC9:
+    case 0xD5:
+    case 0xD6:
+      return WACS_ULCORNER;
+    case 0xBF:
+    case 0xBB:
+    case 0xB8:
+    case 0xB7:
+      return WACS_URCORNER;
+    case 0xC0:
+    case 0xC8:
+    case 0xD4:
+    case 0xD3:
+      return WACS_LLCORNER;
+    case 0xD9:
+    case 0xBC:
+    case 0xBE:
+    case 0xBD:
+      return WACS_LRCORNER;
+    case 0xC3:
+    case 0xCC:
+    case 0xC6:
+    case 0xC7:
+      return WACS_LTEE;
+    case 0xB4:
+    case 0xB9:
+    case 0xB5:
+    case 0xB6:
+      return WACS_RTEE;
+    case 0xC2:
+    case 0xCB:
+    case 0xD1:
+    case 0xD2:
+      return WACS_TTEE;
+    case 0xC1:
+    case 0xCA:
+    case 0xCF:
+    case 0xD0:
+      return WACS_BTEE;
+    case 0xC5:
+    case 0xCE:
+    case 0xD8:
+    case 0xD7:
+      return WACS_PLUS;
+    default:
+      return nullptr;
+  }
+}
+
+// Whether the locale has the character and it takes one cell.
+bool locale_shows(wchar_t character) {
+  if (wcwidth(character) != 1) return false;
+  std::mbstate_t state{};
+  char bytes[MB_LEN_MAX];
+  return std::wcrtomb(bytes, character, &state) != static_cast<std::size_t>(-1);
 }
 
 // Splits a message into lines of at most width characters, at blanks.
@@ -52,7 +116,7 @@ CellStyle cell_style(std::uint8_t attribute, bool mono, int colours) {
   if (mono || colours < 8) {
     style.bold = (foreground & 0x08) != 0;
     style.underline = (foreground & 0x07) == 1;
-    style.reverse = background == 7;
+    style.reverse = background != 0;
   } else {
     style.background = kPcToCurses[background];
     style.foreground = kPcToCurses[foreground & 0x07];
@@ -73,13 +137,36 @@ CellStyle cell_style(std::uint8_t attribute, bool mono, int colours) {
 
 namespace terminal_detail {
 
-std::array<wchar_t, 256> make_glyphs() {
-  std::array<wchar_t, 256> glyphs{};
+std::array<Glyph, 256> make_glyphs(GlyphSet set) {
+  std::array<Glyph, 256> glyphs{};
   for (int code = 0; code < 256; ++code) {
-    const wchar_t glyph = static_cast<wchar_t>(cp437_to_unicode(static_cast<unsigned char>(code)));
-    glyphs[code] = wcwidth(glyph) == 1 ? glyph : ascii_stand_in(static_cast<unsigned char>(code));
+    const auto byte = static_cast<unsigned char>(code);
+    const auto own = static_cast<wchar_t>(cp437_to_unicode(byte));
+    Glyph& glyph = glyphs[code];
+    glyph.character = static_cast<wchar_t>(cp437_ascii(byte));
+    if (set == GlyphSet::unicode) {
+      if (wcwidth(own) == 1) glyph.character = own;
+    } else if (set == GlyphSet::locale) {
+      if (const cchar_t* line = line_drawing(byte); line != nullptr) {
+        // Curses has chosen the terminal's alternate character, or an
+        // ASCII form when the terminal has none.
+        std::array<wchar_t, CCHARW_MAX + 1> text{};
+        attr_t attributes = A_NORMAL;
+        short pair = 0;
+        if (getcchar(line, text.data(), &attributes, &pair, nullptr) == OK && text[0] != L'\0') {
+          glyph = Glyph{text[0], attributes & A_ALTCHARSET};
+        }
+      } else if (locale_shows(own)) {
+        glyph.character = own;
+      }
+    }
   }
   return glyphs;
+}
+
+void CursesTerminal::place_screen() {
+  row_offset_ = std::max(0, (LINES - kScreenRows) / 2);
+  column_offset_ = std::max(0, (COLS - kScreenColumns) / 2);
 }
 
 void CursesTerminal::present(const ConsoleView& view) {
@@ -96,15 +183,17 @@ void CursesTerminal::present(const ConsoleView& view) {
 
 void CursesTerminal::draw(bool everything) {
   if (everything) {
+    // Blanks in the terminal's own colours around the screen.
+    place_screen();
     werase(stdscr);
     clearok(curscr, TRUE);  // the terminal's contents are unknown: start from a clear screen
   }
-  const bool cursor_on = cursor_visible_ && cursor_row_ >= 0 && cursor_row_ < kScreenRows &&
-                         cursor_row_ < LINES && cursor_column_ >= 0 &&
-                         cursor_column_ < kScreenColumns && cursor_column_ < COLS;
+  // All of the screen, but for the bottom row on a terminal of 24 lines.
+  const int rows = std::min(LINES - row_offset_, kScreenRows);
+  const int columns = std::min(COLS - column_offset_, kScreenColumns);
+  const bool cursor_on = cursor_visible_ && cursor_row_ >= 0 && cursor_row_ < rows &&
+                         cursor_column_ >= 0 && cursor_column_ < columns;
   if (!cursor_on) show_cursor(false);
-  const int rows = LINES < kScreenRows ? LINES : kScreenRows;
-  const int columns = COLS < kScreenColumns ? COLS : kScreenColumns;
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
       const int index = row * kScreenColumns + column;
@@ -117,15 +206,16 @@ void CursesTerminal::draw(bool everything) {
   shown_valid_ = true;
   shown_mono_ = mono_;
   leaveok(stdscr, cursor_on ? FALSE : TRUE);
-  if (cursor_on) wmove(stdscr, cursor_row_, cursor_column_);
+  if (cursor_on) wmove(stdscr, row_offset_ + cursor_row_, column_offset_ + cursor_column_);
   wrefresh(stdscr);
   if (cursor_on) show_cursor(true);
 }
 
 void CursesTerminal::draw_cell(int row, int column, CellWord word) {
   const CellStyle style = cell_style(static_cast<std::uint8_t>(word >> 8), mono_, colours_);
-  const std::array<wchar_t, 2> text = {style.blank ? L' ' : glyphs_[word & 0xFF], L'\0'};
-  attr_t attributes = A_NORMAL;
+  const Glyph& glyph = glyphs_[word & 0xFF];
+  const std::array<wchar_t, 2> text = {style.blank ? L' ' : glyph.character, L'\0'};
+  attr_t attributes = style.blank ? A_NORMAL : glyph.attributes;
   if (style.bold) attributes |= A_BOLD;
   if (style.blink) attributes |= A_BLINK;
   if (style.underline) attributes |= A_UNDERLINE;
@@ -134,7 +224,7 @@ void CursesTerminal::draw_cell(int row, int column, CellWord word) {
   cchar_t cell;
   setcchar(&cell, text.data(), attributes, pair, nullptr);
   // Drawing the terminal's bottom right cell reports an error though it draws.
-  mvwadd_wch(stdscr, row, column, &cell);
+  mvwadd_wch(stdscr, row_offset_ + row, column_offset_ + column, &cell);
   ++cells_drawn_;
 }
 
@@ -168,13 +258,19 @@ void CursesTerminal::wait_for_room() {
     }
     leaveok(stdscr, TRUE);
     wrefresh(stdscr);
-    // Wait for the next change of size; keys typed meanwhile are dropped.
+    // Wait for the next change of size; keys typed and clicks made
+    // meanwhile are dropped (curses would keep the clicks for later).
     for (;;) {
       wint_t ch = 0;
       const int result = read_now(ch);
       if (result == KEY_CODE_YES && ch == KEY_RESIZE) {
-        prepare_signal_reset(LINES);
+        prepare_signal_reset(LINES, mouse_on_);
         break;
+      }
+      if (result == KEY_CODE_YES && ch == KEY_MOUSE) {
+        MEVENT dropped{};
+        while (getmouse(&dropped) == OK) {
+        }
       }
       if (result == ERR) {
         check_hangup();
@@ -184,13 +280,13 @@ void CursesTerminal::wait_for_room() {
   }
   // Keys typed blind while the message stood are dropped.
   flushinp();
-  keys_.clear();
+  input_.clear();
   shown_valid_ = false;
 }
 
 void CursesTerminal::handle_resize() {
   // The bottom line a fatal signal leaves the cursor on has moved.
-  prepare_signal_reset(LINES);
+  prepare_signal_reset(LINES, mouse_on_);
   shown_valid_ = false;
   if (too_small()) wait_for_room();
   if (have_view_) {

@@ -1,8 +1,10 @@
 // Turns what the terminal sends into KeyCodes: the key sequences of every
-// terminal dialect, curses keys and typed characters, and the Esc sequences
-// curses does not know.
+// terminal dialect, curses keys and typed characters, the Esc sequences
+// curses does not know, and mouse events.
 
 #include <array>
+#include <optional>
+#include <vector>
 
 #include "screen/terminal_curses.h"
 #include "types/codepage.h"
@@ -34,6 +36,17 @@ constexpr auto kKeySequences = std::to_array<KeySequence>({
     {"\033[[D", KEY_F(4)},  {"\033[[E", KEY_F(5)},  {"\033[17~", KEY_F(6)}, {"\033[18~", KEY_F(7)},
     {"\033[19~", KEY_F(8)}, {"\033[20~", KEY_F(9)},
 });
+
+// What a curses mouse event means to the menu; nothing for the buttons and
+// releases it has no use for. A press counts as a click when its release
+// came too late for curses to join the two.
+std::optional<MouseEvent::Kind> mouse_kind(mmask_t state) {
+  if ((state & BUTTON1_DOUBLE_CLICKED) != 0) return MouseEvent::Kind::double_click;
+  if ((state & (BUTTON1_CLICKED | BUTTON1_PRESSED)) != 0) return MouseEvent::Kind::click;
+  if ((state & BUTTON4_PRESSED) != 0) return MouseEvent::Kind::wheel_up;
+  if ((state & BUTTON5_PRESSED) != 0) return MouseEvent::Kind::wheel_down;
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -123,16 +136,36 @@ bool CursesTerminal::fetch(int timeout_ms) {
 }
 
 // Queues what one read from curses gave: a key curses decoded, a change of
-// size, or a typed character.
+// size, mouse events, or a typed character.
 void CursesTerminal::queue_input(int result, wint_t ch) {
   if (result == KEY_CODE_YES) {
     if (ch == KEY_RESIZE) {
       handle_resize();
+    } else if (ch == KEY_MOUSE) {
+      take_mouse();
     } else {
-      keys_.push_back(function_key_code(static_cast<int>(ch)));
+      input_.push_back({function_key_code(static_cast<int>(ch)), {}});
     }
   } else if (const KeyCode code = character_key_code(ch); code != 0) {
-    keys_.push_back(code);
+    input_.push_back({code, {}});
+  }
+}
+
+// The mouse events behind one KEY_MOUSE: curses gathers the events that came
+// close together into gestures (a press and its release into a click, two
+// clicks into a double click) and hands them out newest first, so they are
+// queued in reverse. Positions are made relative to the 80x25 screen; events
+// off it are dropped.
+void CursesTerminal::take_mouse() {
+  std::vector<MEVENT> newest_first;
+  MEVENT event{};
+  while (getmouse(&event) == OK) newest_first.push_back(event);
+  for (auto it = newest_first.rbegin(); it != newest_first.rend(); ++it) {
+    const std::optional<MouseEvent::Kind> kind = mouse_kind(it->bstate);
+    const int row = it->y - row_offset_;
+    const int column = it->x - column_offset_;
+    if (!kind || row < 0 || row >= kScreenRows || column < 0 || column >= kScreenColumns) continue;
+    input_.push_back({kMouseEvent, MouseEvent{*kind, row, column}});
   }
 }
 
@@ -149,7 +182,7 @@ void CursesTerminal::take_escape() {
     take_sequence(next);
     return;
   }
-  keys_.push_back(key::kEsc);
+  input_.push_back({key::kEsc, {}});
   // Esc pressed together with another key (Alt): both count.
   if (result != ERR) queue_input(result, next);
 }
@@ -168,7 +201,7 @@ void CursesTerminal::take_sequence(wint_t introducer) {
     // Parameter and intermediate bytes, then one final byte.
     while (result == OK && ch >= 0x20 && ch <= 0x3F) result = wget_wch(stdscr, &ch);
   }
-  keys_.push_back(kUnknownKey);
+  input_.push_back({kUnknownKey, {}});
   // A key curses made of what came next is a key of its own.
   if (result == KEY_CODE_YES) queue_input(result, ch);
 }

@@ -121,16 +121,26 @@ void catch_fatal_signals(int fd) {
   }
 }
 
-void prepare_signal_reset(int lines) {
-  // Attributes and colours off, the cursor to the bottom line and visible,
-  // the alternate screen and the keypad mode left: the steps endwin() takes,
-  // in its order. A capability the terminal lacks is left out.
+void prepare_signal_reset(int lines, bool mouse) {
+  // Mouse reports off, attributes and colours off, the cursor to the bottom
+  // line and visible, the alternate screen and the keypad mode left: the
+  // steps endwin() takes, in its order. A capability the terminal lacks is
+  // left out.
   std::string bytes;
   const auto add = [&bytes](const char* text) {
     if (text == nullptr) return;
     const std::string plain = without_padding(text);
     if (bytes.size() + plain.size() <= g_bytes.size()) bytes += plain;
   };
+  if (mouse) {
+    // What curses itself sends, from the terminal's XM entry when it has one;
+    // else every xterm mouse mode off, which terminals without them ignore.
+    if (const char* switch_mouse = capability("XM"); switch_mouse != nullptr) {
+      add(tiparm(switch_mouse, 0));
+    } else {
+      add("\033[?1000l\033[?1002l\033[?1006l");
+    }
+  }
   add(capability("sgr0"));
   add(capability("op"));
   if (const char* cup = capability("cup"); cup != nullptr && lines > 0) {

@@ -21,10 +21,11 @@ void catch_fatal_signals(int fd);
 
 // Works out, from the current terminal's terminfo entry, the bytes that take
 // the terminal out of the program's screen; lines is the terminal's height,
-// for putting the cursor on the bottom line. Call once curses has started,
-// and again when the size changes. Until the first call a fatal signal puts
+// for putting the cursor on the bottom line, and mouse whether the terminal
+// reports the mouse, which it must stop doing. Call once curses has started,
+// and again when either changes. Until the first call a fatal signal puts
 // back the saved modes only.
-void prepare_signal_reset(int lines);
+void prepare_signal_reset(int lines, bool mouse);
 
 // Puts back the handlers catch_fatal_signals replaced; from here on a fatal
 // signal leaves the terminal alone.

@@ -143,6 +143,43 @@ bool run_command(App& app, Selection& selection, KeyCode key) {
   return false;
 }
 
+bool run_mouse(App& app, Selection& selection, const MouseEvent& event) {
+  switch (event.kind) {
+    case MouseEvent::Kind::wheel_up:
+      return run_command(app, selection, key::kUp);
+    case MouseEvent::Kind::wheel_down:
+      return run_command(app, selection, key::kDown);
+    case MouseEvent::Kind::click:
+    case MouseEvent::Kind::double_click:
+      break;
+  }
+  // The bars are where draw_lists paints them.
+  const int slot = event.row - kFirstBarRow;
+  if (slot < 0 || slot >= kMaxMenus) return false;
+  const bool in_entries = selection.item_index >= 0;
+  bool again = false;
+  if (event.column >= kMenuBarLeft && event.column <= kMenuBarRight) {
+    // Down stops on the empty slot after the last menu.
+    if (slot > app.store.menu_count) return false;
+    again = !in_entries && selection.menu_index == slot;
+    selection.menu_index = static_cast<std::int8_t>(slot);
+    selection.item_index = -1;
+  } else if (event.column >= kEntryBarLeft && event.column <= kEntryBarRight) {
+    // Only a named menu's entries can be entered, as with Enter, and Down
+    // stops on the empty slot after the last entry.
+    const MenuEntry& menu = app.store.menus[selection.menu_index];
+    if (!named(menu.name) || slot > menu.item_count) return false;
+    again = in_entries && selection.item_index == slot;
+    selection.item_index = static_cast<std::int8_t>(slot);
+  } else {
+    return false;
+  }
+  if (again || event.kind == MouseEvent::Kind::double_click) {
+    return run_command(app, selection, key::kEnter);
+  }
+  return false;
+}
+
 void main_loop(App& app, Selection& selection) {
   Console& con = app.console;
   for (;;) {
@@ -150,8 +187,9 @@ void main_loop(App& app, Selection& selection) {
     const std::int64_t idle_start = con.now();
     KeyCode key = 0;
     // Sleeps between seconds instead of polling: the clock only changes once
-    // a second, and the idle test only at whole seconds.
-    while (!con.key_waiting()) {
+    // a second, and the idle test only at whole seconds. A mouse event ends
+    // the idle time as a key does.
+    while (!con.input_waiting()) {
       const std::int64_t now = con.now();
       show_clock(con, app.store, now);
       if (app.store.saver_seconds != 0 &&
@@ -162,8 +200,10 @@ void main_loop(App& app, Selection& selection) {
       con.wait_key_or_tick();
     }
     // A key pressed as the idle time ran out wins over the screen saver.
-    if (con.key_waiting()) key = con.read_key();
-    if (run_command(app, selection, key)) return;
+    if (con.input_waiting()) key = con.read_input();
+    const bool launched = key == kMouseEvent ? run_mouse(app, selection, con.last_mouse())
+                                             : run_command(app, selection, key);
+    if (launched) return;
   }
 }
 

@@ -1,5 +1,5 @@
-// The main loop: draws the lists, waits for a key while keeping the clock
-// current and watching the idle time, and dispatches the key.
+// The main loop: draws the lists, waits for a key or a mouse event while
+// keeping the clock current and watching the idle time, and dispatches it.
 #pragma once
 
 #include "screen/backend.h"
@@ -30,6 +30,12 @@ Command command_for(KeyCode key);
 
 // Runs one key's command. True when a launch script was written.
 bool run_command(App& app, Selection& selection, KeyCode key);
+
+// Runs one mouse event: a click on a menu or an entry moves the highlight
+// there, as far as Up and Down could; a click on the highlighted one or a
+// double click is Enter; the wheel is Up and Down. Anything else does
+// nothing, without a bell. True when a launch script was written.
+bool run_mouse(App& app, Selection& selection, const MouseEvent& event);
 
 // Runs passes until a launch script has been written.
 void main_loop(App& app, Selection& selection);

@@ -34,8 +34,9 @@ void run_menu(Console& console, const Invocation& invocation) {
   Selection selection = invocation.selection;
 
   console.set_cursor_shape(CursorShape::hidden);
-  // Keys typed while the menu was starting never reach the main loop.
-  while (console.key_waiting()) console.read_key();
+  // Keys typed and clicks made while the menu was starting never reach the
+  // main loop.
+  while (console.input_waiting()) console.read_input();
   fill_screen(console, app.store);
   draw_frame(console, app.store);
   show_status(console, app.store);

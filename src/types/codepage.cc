@@ -46,9 +46,33 @@ constexpr std::array<char32_t, 256> kGlyphs = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+
+// The ASCII stand-ins of the control range's glyphs (0x00-0x1F)...
+constexpr char kLowStandIns[] =
+    " oo*****#o#*****"  // 0x00: blank, faces, suits, bullets, circles, signs, notes, sun
+    "><|!PS_|^v><L-^v";  // 0x10: triangles, arrows, !!, pilcrow, section, bar
+// ...and of 0x7F-0xFF, the house first. A run of question marks is cut
+// before a "?!" so that no trigraph forms.
+constexpr char kHighStandIns[] =
+    "^"
+    "????????????????"   // 0x80: accented letters
+    "???????????cLYPf"   // 0x90: accented letters, currency signs
+    "??????ao?--?" "?!<>"  // 0xA0: accented letters, ordinals, punctuation
+    "###|++++++|+++++"   // 0xB0: shades, lines
+    "++++-++++++++-++"   // 0xC0: lines
+    "+++++++++++#####"   // 0xD0: lines, blocks
+    "????????????????"   // 0xE0: Greek letters, infinity, intersection
+    "=+><||/~o..vn2# ";  // 0xF0: signs, blank
+static_assert(sizeof kLowStandIns == 0x20 + 1 && sizeof kHighStandIns == 0x81 + 1);
 // clang-format on
 
 }  // namespace
+
+char cp437_ascii(unsigned char code) {
+  if (code < 0x20) return kLowStandIns[code];
+  if (code < 0x7F) return static_cast<char>(code);
+  return kHighStandIns[code - 0x7F];
+}
 
 char32_t cp437_to_unicode(unsigned char code) {
   return kGlyphs[code];

@@ -8,6 +8,12 @@ namespace vx {
 // graphic glyphs (0x18 is an up arrow); character 0 shows as a blank.
 char32_t cp437_to_unicode(unsigned char code);
 
+// The ASCII character drawn for a code where its glyph cannot be shown:
+// printable ASCII as itself, lines as - | and +, arrows as ^ v > <, shades
+// and blocks as #, a few signs by their look, the rest (accented and Greek
+// letters among them) as ?.
+char cp437_ascii(unsigned char code);
+
 // The character whose glyph is the given code point, or -1 when code page 437
 // has none. A blank gives 0x20, never 0.
 int unicode_to_cp437(char32_t code_point);
