@@ -1,0 +1,43 @@
+# vxsetup moves a folder's menus to text and back: export, edit, import; a
+# bad text is refused line by line and leaves the data file as it was; the
+# passwords travel only when asked for.
+source "$(dirname "$0")/wrapper_lib.sh"
+VXSETUP="$BUILD/vxsetup"
+
+"$VXSETUP" --sample "$TMP/menus" >/dev/null || fail "vxsetup --sample failed"
+data="$TMP/menus/velmarix.dat"
+"$VXSETUP" --export "$TMP/menus" >"$TMP/menus.txt" || fail "export failed"
+grep -qx 'title = "M A I N   M E N U"' "$TMP/menus.txt" || fail "no title line in the export"
+
+# Export then import gives the same bytes.
+cp "$data" "$TMP/before.dat"
+"$VXSETUP" --import "$TMP/menus.txt" "$TMP/menus" >/dev/null || fail "import of the export failed"
+cmp -s "$data" "$TMP/before.dat" || fail "export and import changed the data file"
+
+# An edited text, read from standard input, replaces the file.
+sed 's/^title = .*/title = "Lab ╬ é"/' "$TMP/menus.txt" |
+  "$VXSETUP" --import - "$TMP/menus" >/dev/null || fail "import from standard input failed"
+"$VXSETUP" --export "$TMP/menus" | grep -qx 'title = "Lab ╬ é"' || fail "the new title did not arrive"
+cp "$data" "$TMP/before.dat"
+
+# A bad text: each bad line named, status 1, the file untouched.
+printf 'title = "%s"\nbogus = 1\n' "$(printf 'x%.0s' $(seq 64))" >"$TMP/bad.txt"
+if "$VXSETUP" --import "$TMP/bad.txt" "$TMP/menus" 2>"$TMP/errors.txt"; then
+  fail "a bad text was imported"
+fi
+grep -qF "vxsetup: $TMP/bad.txt: line 1: " "$TMP/errors.txt" || fail "line 1 not named: $(cat "$TMP/errors.txt")"
+grep -qF "vxsetup: $TMP/bad.txt: line 2: " "$TMP/errors.txt" || fail "line 2 not named: $(cat "$TMP/errors.txt")"
+cmp -s "$data" "$TMP/before.dat" || fail "a refused import changed the data file"
+
+# Passwords: left out unless asked for; an import without them keeps them.
+printf 'program_password = "secret"\n' | "$VXSETUP" --import - "$TMP/menus" >/dev/null ||
+  fail "import of a password failed"
+"$VXSETUP" --export "$TMP/menus" | grep -q secret && fail "a password was exported unasked"
+"$VXSETUP" --export --passwords "$TMP/menus" | grep -qx 'program_password = "secret"' ||
+  fail "--passwords left the password out"
+"$VXSETUP" --export "$TMP/menus" | "$VXSETUP" --import - "$TMP/menus" >/dev/null
+"$VXSETUP" --export --passwords "$TMP/menus" | grep -qx 'program_password = "secret"' ||
+  fail "an import without passwords dropped the password"
+
+"$VXSETUP" --version | grep -qx "vxsetup (velmarix) [0-9.]*" || fail "no version"
+echo PASS
