@@ -529,6 +529,135 @@ TEST(TerminalBackend, DrawsOnlyChangedCells) {
   EXPECT_LT(one->second.size(), 64u) << testing::PrintToString(one->second);
 }
 
+// The write calls this process has made so far, from /proc/self/io; -1
+// when the kernel does not count them.
+long write_calls() {
+  FILE* io = std::fopen("/proc/self/io", "r");
+  if (io == nullptr) return -1;
+  long calls = -1;
+  char line[128];
+  while (std::fgets(line, sizeof line, io) != nullptr) {
+    if (std::sscanf(line, "syscw: %ld", &calls) == 1) break;
+  }
+  std::fclose(io);
+  return calls;
+}
+
+// Each frame reaches the terminal in one write call, so that the terminal
+// never shows half of one; a frame that changes nothing writes nothing, and
+// waiting for a key writes nothing either.
+TEST(TerminalBackend, EveryFrameIsOneWrite) {
+  PtyChild child("xterm-256color", 80, 25, [] {
+    auto terminal = open_or_report();
+    if (write_calls() < 0) {
+      mark("UNCOUNTED");
+      return;
+    }
+    Grid grid = blank_grid();
+    for (int row = 0; row < kScreenRows; ++row) {
+      put(grid, row, 0, "\xBA FRAME ROW \xBA", 0x1E);
+      put(grid, row, 30, "TEXT", 0x4F);
+    }
+    std::string counts;
+    long before = write_calls();
+    const auto count = [&] {
+      const long now = write_calls();
+      counts += std::to_string(now - before) + ",";
+      before = now;
+    };
+    static_cast<void>(terminal->key_waiting());
+    count();
+    terminal->present(ConsoleView{grid, 0, 0, false, false});
+    count();
+    terminal->present(ConsoleView{grid, 0, 0, false, false});
+    count();
+    grid[7 * kScreenColumns + 40] = 0x1E5A;  // Z
+    terminal->present(ConsoleView{grid, 0, 0, false, false});
+    count();
+    for (int row = 0; row < kScreenRows; ++row) put(grid, row, 2, "CHANGED", 0x70);
+    terminal->present(ConsoleView{grid, 3, 4, true, false});
+    count();
+    terminal->present(ConsoleView{grid, 3, 4, true, true});
+    count();
+    mark("WRITES:" + counts);
+  });
+  ASSERT_TRUE(child.started());
+  const auto reply = child.next_mark();
+  ASSERT_TRUE(reply) << child.unread();
+  if (reply->first == "UNCOUNTED") GTEST_SKIP() << "/proc/self/io does not count write calls";
+  // Waiting, the first frame, the same again, one cell, many cells with the
+  // cursor shown, everything again in monochrome.
+  EXPECT_EQ(reply->first, "WRITES:0,1,0,1,1,1,");
+  // Before the first frame the screen is cleared once, by the frame itself:
+  // no blank screen stands on its own before it.
+  const std::string& shown = reply->second;
+  const auto clear = shown.find("\033[2J");
+  ASSERT_NE(clear, std::string::npos) << testing::PrintToString(shown);
+  EXPECT_EQ(shown.find("\033[2J", clear + 1), shown.rfind("\033[2J"))
+      << testing::PrintToString(shown);
+  EXPECT_LT(clear, shown.find("FRAME ROW")) << testing::PrintToString(shown);
+}
+
+// A change of size redraws the screen in one write call too.
+TEST(TerminalBackend, RedrawAfterResizeIsOneWrite) {
+  PtyChild child("xterm-256color", 80, 25, [] {
+    auto terminal = open_or_report();
+    Grid grid = blank_grid();
+    put(grid, 24, 70, "CORNER", 0x1E);
+    terminal->present(ConsoleView{grid, 0, 0, false, false});
+    const long before = write_calls();
+    mark("READY");
+    if (before < 0) {
+      mark("UNCOUNTED");
+      return;
+    }
+    // The resize is taken while waiting for the key that follows it.
+    static_cast<void>(terminal->read_key());
+    mark("WRITES:" + std::to_string(write_calls() - before - 1));
+  });
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.read_until("<<READY>>")) << child.unread();
+  child.resize(100, 30);
+  const auto redrawn = child.read_until("CORNER");
+  ASSERT_TRUE(redrawn) << child.unread();
+  child.send("x");
+  const auto reply = child.next_mark();
+  ASSERT_TRUE(reply) << child.unread();
+  if (reply->first == "UNCOUNTED") GTEST_SKIP() << "/proc/self/io does not count write calls";
+  EXPECT_EQ(reply->first, "WRITES:1");
+  EXPECT_NE(redrawn->find("\033[2J"), std::string::npos) << testing::PrintToString(*redrawn);
+}
+
+// Between two cells that differ only in the foreground, only the foreground
+// is sent; a long run of the same cell goes out as the cell and a count.
+TEST(TerminalBackend, OnlyWhatChangesIsSent) {
+  PtyChild child("xterm-256color", 80, 25, [] {
+    auto terminal = open_or_report();
+    Grid grid = blank_grid();
+    terminal->present(ConsoleView{grid, 0, 0, false, false});
+    mark("FIRST");
+    put(grid, 5, 10, "AB", 0x1E);
+    put(grid, 5, 12, "CD", 0x1F);
+    terminal->present(ConsoleView{grid, 0, 0, false, false});
+    mark("COLOURS");
+    put(grid, 9, 0, std::string(60, '-'), 0x07);
+    terminal->present(ConsoleView{grid, 0, 0, false, false});
+    mark("RUN");
+  });
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.read_until("<<FIRST>>")) << child.unread();
+  const auto colours = child.read_until("<<COLOURS>>");
+  ASSERT_TRUE(colours) << child.unread();
+  // Yellow on blue, then bright white on the same blue.
+  EXPECT_NE(colours->find("\033[93m\033[44mAB\033[97mCD"), std::string::npos)
+      << testing::PrintToString(*colours);
+  const auto run = child.read_until("<<RUN>>");
+  ASSERT_TRUE(run) << child.unread();
+  // xterm's repeat: one dash and 59 more.
+  EXPECT_NE(run->find("-\033[59b"), std::string::npos) << testing::PrintToString(*run);
+  EXPECT_LT(run->size(), 30u) << testing::PrintToString(*run);
+}
+
 TEST(TerminalBackend, TooSmallTerminalShowsAMessageUntilEnlarged) {
   PtyChild child("xterm-256color", 100, 30, [] {
     auto terminal = open_or_report();

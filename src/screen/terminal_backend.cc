@@ -10,9 +10,11 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <climits>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <string>
 
@@ -94,11 +96,20 @@ CursesTerminal::CursesTerminal(SCREEN* screen, GlyphSet glyph_set) : screen_(scr
   define_key_sequences();
   if (has_colors() && start_color() == OK) {
     colours_ = COLORS;
-    // Pair 0 in the terminal's own colours rather than white on black: the
-    // margins around the screen and the cells of a monochrome display.
+    // The terminal's own colours rather than white on black for curses' idea
+    // of a plain cell: the margins around the screen and the cells of a
+    // monochrome display are drawn in them.
     use_default_colors();
   }
   glyphs_ = make_glyphs(glyph_set);
+  for (std::size_t code = 0; code < glyphs_.size(); ++code) {
+    std::mbstate_t state{};
+    char bytes[MB_LEN_MAX];
+    const std::size_t length = std::wcrtomb(bytes, glyphs_[code].character, &state);
+    glyph_bytes_[code] =
+        length == static_cast<std::size_t>(-1) ? std::string("?") : std::string(bytes, length);
+  }
+  load_capabilities();
   place_screen();
   // Only where the terminal reports the mouse; curses switches the
   // reporting off again in endwin(), and the fatal-signal bytes do too.
@@ -111,6 +122,11 @@ CursesTerminal::CursesTerminal(SCREEN* screen, GlyphSet glyph_set) : screen_(scr
 
 void CursesTerminal::restore() {
   if (screen_ == nullptr) return;
+  // Curses gives back the rest; it never drew, so the plain attributes
+  // and the cursor are the program's to give back.
+  pen_to_default();
+  show_cursor(true);
+  send_frame();
   // No fatal signal may come between the terminal being given back and the
   // old handlers returning.
   const sigset_t fatal = fatal_signal_set();
@@ -126,6 +142,7 @@ void CursesTerminal::restore() {
 // What curses has ready (a character, a key, a change of size), without waiting.
 int CursesTerminal::read_now(wint_t& ch) {
   wtimeout(stdscr, 0);
+  keep_curses_quiet();
   return wget_wch(stdscr, &ch);
 }
 

@@ -16,6 +16,7 @@
 #include <ctime>
 #include <cwchar>
 #include <deque>
+#include <string>
 
 #include "screen/terminal_backend.h"
 
@@ -39,6 +40,52 @@ enum class GlyphSet {
 struct Glyph {
   wchar_t character = L' ';
   attr_t attributes = A_NORMAL;
+};
+
+// How the terminal is set to draw: the state its last frame left it in.
+// Colours are terminal colour numbers, -1 the terminal's own default, -2
+// not known.
+struct Pen {
+  short foreground = -1;
+  short background = -1;
+  bool bold = false;
+  bool blink = false;
+  bool underline = false;
+  bool reverse = false;
+  bool line_drawing = false;  // the terminal's alternate character set
+
+  bool operator==(const Pen& other) const = default;
+};
+
+// The terminal's own strings for what a frame needs, from its terminfo entry
+// without padding; empty when the terminal has none.
+struct Capabilities {
+  std::string clear;
+  std::string cursor_address;  // a template for tparm
+  std::string set_foreground;  // a template for tparm
+  std::string set_background;  // a template for tparm
+  std::string original_pair;
+  std::string attributes_off;
+  std::string bold;
+  std::string blink;
+  std::string underline;
+  std::string reverse;
+  std::string line_drawing_on;
+  std::string line_drawing_off;
+  std::string cursor_hidden;
+  std::string cursor_normal;
+  std::string repeat;            // a template for tparm
+  std::string erase_characters;  // a template for tparm
+  std::string clear_to_end;
+  // attributes_off also leaves the alternate character set.
+  bool off_ends_line_drawing = false;
+  // attributes_off also gives back the terminal's own colours.
+  bool off_ends_colours = false;
+  // Writing the bottom right cell scrolls the screen.
+  bool bottom_right_scrolls = false;
+  // After a character in the last column, the cursor is still on its line:
+  // a carriage return and a line feed take it to the start of the next.
+  bool newline_after_edge = false;
 };
 
 // Teaches curses every dialect's sequences for the keys the menu uses.
@@ -83,6 +130,11 @@ class CursesTerminal final : public TerminalBackend {
   void take_sequence(wint_t introducer);
   void take_mouse();
 
+  // Curses reads the keys but draws nothing: its read would first bring
+  // the terminal up to a window that was changed (a new one, or one
+  // resized), and the frames are the program's own.
+  static void keep_curses_quiet() { untouchwin(stdscr); }
+
   // Waiting and the terminal going away (terminal_backend.cc).
   int read_now(wint_t& ch);
   void wait_for_input(int timeout_ms);
@@ -95,9 +147,31 @@ class CursesTerminal final : public TerminalBackend {
   bool too_small() const { return LINES < kMinRows || COLS < kMinColumns; }
   void wait_for_room();
   void draw(bool everything);
-  void draw_cell(int row, int column, CellWord word);
-  short pair_for(short foreground, short background);
+  int draw_run(int row, int column, int end);
+  bool erase_blanks(int terminal_row, int column, int last);
+  Pen pen_for(CellWord word) const;
   void show_cursor(bool visible);
+  // The frame being made: everything a frame sends is gathered in frame_
+  // and goes to the terminal in one write, so that the terminal never shows
+  // half of it.
+  void load_capabilities();
+  void put_template(const std::string& form, int first, int second = 0);
+  void move_to(int row, int column);
+  void set_pen(const Pen& pen);
+  void pen_to_default();
+  void clear_terminal();
+  void send_frame();
+
+  Capabilities caps_;
+  std::string frame_;
+  Pen pen_{};
+  // Where the terminal's cursor is; -1 when not known. After a character in
+  // the last column the column is not known, and the row only where the
+  // terminal waits for the next character to wrap.
+  int at_row_ = -1;
+  int at_column_ = -1;
+  // What each code is drawn as, in the bytes of the locale.
+  std::array<std::string, 256> glyph_bytes_{};
 
   SCREEN* screen_;
   int colours_ = 0;
@@ -121,8 +195,6 @@ class CursesTerminal final : public TerminalBackend {
 
   std::deque<Input> input_;
   MouseEvent last_mouse_{};
-  std::array<std::array<short, 8>, 16> pairs_{};
-  short next_pair_ = 1;
   std::uint64_t cells_drawn_ = 0;
 
   sigset_t original_mask_;

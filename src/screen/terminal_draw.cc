@@ -1,7 +1,9 @@
 // Shows the console grid on the terminal: how an attribute byte is shown,
 // the glyph of each code, drawing only the cells that changed, centred on a
-// larger terminal, colour pairs, and the message that stands while the
-// terminal is too small.
+// larger terminal, and the message that stands while the terminal is too
+// small. Curses draws none of it: each frame is made here from the
+// terminal's terminfo strings and written in one call, so that the terminal
+// never shows half a frame and a frame costs one system call.
 
 #include <algorithm>
 #include <array>
@@ -164,6 +166,139 @@ std::array<Glyph, 256> make_glyphs(GlyphSet set) {
   return glyphs;
 }
 
+namespace {
+
+// A string capability of the current terminal without its padding; empty
+// when the terminal has none.
+std::string string_capability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+  return without_padding(value);
+}
+
+bool flag_capability(const char* name) {
+  return tigetflag(name) > 0;
+}
+
+// Runs of the same cell at least this long are sent as the cell and a
+// repeat count, or erased when blank, where the terminal can and that is
+// shorter.
+constexpr int kShortestRepeat = 3;
+
+// A colour of the pen that the terminal may or may not have.
+constexpr short kUnknownColour = -2;
+
+}  // namespace
+
+void CursesTerminal::load_capabilities() {
+  caps_.clear = string_capability("clear");
+  caps_.cursor_address = string_capability("cup");
+  if (colours_ > 0) {
+    caps_.set_foreground = string_capability("setaf");
+    caps_.set_background = string_capability("setab");
+    caps_.original_pair = string_capability("op");
+  }
+  caps_.attributes_off = string_capability("sgr0");
+  caps_.bold = string_capability("bold");
+  caps_.blink = string_capability("blink");
+  caps_.underline = string_capability("smul");
+  caps_.reverse = string_capability("rev");
+  caps_.line_drawing_on = string_capability("smacs");
+  caps_.line_drawing_off = string_capability("rmacs");
+  caps_.cursor_hidden = string_capability("civis");
+  caps_.cursor_normal = string_capability("cnorm");
+  caps_.repeat = string_capability("rep");
+  // Erasing fills with the colour set only where the terminal says so.
+  if (flag_capability("bce")) {
+    caps_.erase_characters = string_capability("ech");
+    caps_.clear_to_end = string_capability("el");
+  }
+  caps_.off_ends_line_drawing =
+      !caps_.line_drawing_off.empty() &&
+      caps_.attributes_off.find(caps_.line_drawing_off) != std::string::npos;
+  // A plain ANSI reset (SGR 0) gives back the colours too.
+  const std::string& off = caps_.attributes_off;
+  caps_.off_ends_colours = off.find("\033[m") != std::string::npos ||
+                           off.find("\033[0m") != std::string::npos ||
+                           off.find("\033[0;") != std::string::npos;
+  caps_.bottom_right_scrolls = flag_capability("am") && !flag_capability("xenl");
+  caps_.newline_after_edge = !flag_capability("am") || flag_capability("xenl");
+}
+
+void CursesTerminal::put_template(const std::string& form, int first, int second) {
+  if (form.empty()) return;
+  const char* text = tiparm(form.c_str(), first, second);
+  if (text != nullptr) frame_ += without_padding(text);
+}
+
+void CursesTerminal::move_to(int row, int column) {
+  if (row == at_row_ && column == at_column_) return;
+  if (column == 0 && at_row_ >= 0 && (row == at_row_ || row == at_row_ + 1)) {
+    // The start of this line or the next: shorter than an address.
+    frame_ += row == at_row_ ? "\r" : "\r\n";
+  } else {
+    put_template(caps_.cursor_address, row, column);
+  }
+  at_row_ = row;
+  at_column_ = column;
+}
+
+void CursesTerminal::set_pen(const Pen& pen) {
+  if (pen == pen_) return;
+  const bool attribute_off = (pen_.bold && !pen.bold) || (pen_.blink && !pen.blink) ||
+                             (pen_.underline && !pen.underline) || (pen_.reverse && !pen.reverse);
+  const bool colour_to_default = (pen.foreground == -1 && pen_.foreground != -1) ||
+                                 (pen.background == -1 && pen_.background != -1);
+  if (attribute_off || (colour_to_default && caps_.original_pair.empty())) {
+    // Only all attributes can go off together.
+    if (pen_.line_drawing && !caps_.off_ends_line_drawing) frame_ += caps_.line_drawing_off;
+    frame_ += caps_.attributes_off;
+    pen_ = Pen{};
+    // Not every terminal gives back its own colours with the attributes.
+    if (!caps_.off_ends_colours) {
+      pen_.foreground = kUnknownColour;
+      pen_.background = kUnknownColour;
+    }
+  }
+  if (pen.line_drawing != pen_.line_drawing) {
+    frame_ += pen.line_drawing ? caps_.line_drawing_on : caps_.line_drawing_off;
+  }
+  if (pen.bold && !pen_.bold) frame_ += caps_.bold;
+  if (pen.blink && !pen_.blink) frame_ += caps_.blink;
+  if (pen.underline && !pen_.underline) frame_ += caps_.underline;
+  if (pen.reverse && !pen_.reverse) frame_ += caps_.reverse;
+  short foreground = pen_.foreground;
+  short background = pen_.background;
+  if ((pen.foreground == -1 && foreground != -1) || (pen.background == -1 && background != -1)) {
+    // Only both together go back to the terminal's own colours.
+    frame_ += caps_.original_pair;
+    foreground = -1;
+    background = -1;
+  }
+  // Only the colour that changes is sent.
+  if (pen.foreground != foreground) put_template(caps_.set_foreground, pen.foreground);
+  if (pen.background != background) put_template(caps_.set_background, pen.background);
+  pen_ = pen;
+}
+
+void CursesTerminal::pen_to_default() {
+  set_pen(Pen{});
+}
+
+// Blanks in the terminal's own colours, and the cursor at the top left.
+void CursesTerminal::clear_terminal() {
+  pen_to_default();
+  frame_ += caps_.clear;
+  at_row_ = 0;
+  at_column_ = 0;
+}
+
+void CursesTerminal::send_frame() {
+  if (frame_.empty()) return;
+  write_all(STDOUT_FILENO, frame_.data(), frame_.size());
+  frame_.clear();
+}
+
 void CursesTerminal::place_screen() {
   row_offset_ = std::max(0, (LINES - kScreenRows) / 2);
   column_offset_ = std::max(0, (COLS - kScreenColumns) / 2);
@@ -182,82 +317,160 @@ void CursesTerminal::present(const ConsoleView& view) {
 }
 
 void CursesTerminal::draw(bool everything) {
-  if (everything) {
-    // Blanks in the terminal's own colours around the screen.
-    place_screen();
-    werase(stdscr);
-    clearok(curscr, TRUE);  // the terminal's contents are unknown: start from a clear screen
-  }
+  if (everything) place_screen();
   // All of the screen, but for the bottom row on a terminal of 24 lines.
   const int rows = std::min(LINES - row_offset_, kScreenRows);
   const int columns = std::min(COLS - column_offset_, kScreenColumns);
   const bool cursor_on = cursor_visible_ && cursor_row_ >= 0 && cursor_row_ < rows &&
                          cursor_column_ >= 0 && cursor_column_ < columns;
   if (!cursor_on) show_cursor(false);
+  if (everything) clear_terminal();
   for (int row = 0; row < rows; ++row) {
-    for (int column = 0; column < columns; ++column) {
+    int column = 0;
+    while (column < columns) {
       const int index = row * kScreenColumns + column;
-      if (everything || wanted_[index] != shown_[index]) {
-        draw_cell(row, column, wanted_[index]);
-        shown_[index] = wanted_[index];
+      if (!everything && wanted_[index] == shown_[index]) {
+        ++column;
+        continue;
       }
+      // The changed cells that follow, up to the first unchanged one.
+      int end = column + 1;
+      while (end < columns && (everything || wanted_[row * kScreenColumns + end] !=
+                                                 shown_[row * kScreenColumns + end])) {
+        ++end;
+      }
+      while (column < end) column = draw_run(row, column, end);
     }
   }
   shown_valid_ = true;
   shown_mono_ = mono_;
-  leaveok(stdscr, cursor_on ? FALSE : TRUE);
-  if (cursor_on) wmove(stdscr, row_offset_ + cursor_row_, column_offset_ + cursor_column_);
-  wrefresh(stdscr);
-  if (cursor_on) show_cursor(true);
-}
-
-void CursesTerminal::draw_cell(int row, int column, CellWord word) {
-  const CellStyle style = cell_style(static_cast<std::uint8_t>(word >> 8), mono_, colours_);
-  const Glyph& glyph = glyphs_[word & 0xFF];
-  const std::array<wchar_t, 2> text = {style.blank ? L' ' : glyph.character, L'\0'};
-  attr_t attributes = style.blank ? A_NORMAL : glyph.attributes;
-  if (style.bold) attributes |= A_BOLD;
-  if (style.blink) attributes |= A_BLINK;
-  if (style.underline) attributes |= A_UNDERLINE;
-  if (style.reverse) attributes |= A_REVERSE;
-  const short pair = style.foreground < 0 ? 0 : pair_for(style.foreground, style.background);
-  cchar_t cell;
-  setcchar(&cell, text.data(), attributes, pair, nullptr);
-  // Drawing the terminal's bottom right cell reports an error though it draws.
-  mvwadd_wch(stdscr, row_offset_ + row, column_offset_ + column, &cell);
-  ++cells_drawn_;
-}
-
-short CursesTerminal::pair_for(short foreground, short background) {
-  short& pair = pairs_[foreground & 15][background & 7];
-  if (pair == 0 && next_pair_ < COLOR_PAIRS &&
-      init_pair(next_pair_, foreground, background) == OK) {
-    pair = next_pair_++;
+  if (cursor_on) {
+    move_to(row_offset_ + cursor_row_, column_offset_ + cursor_column_);
+    show_cursor(true);
   }
-  // Out of pairs: the terminal's default colours.
-  return pair;
+  send_frame();
+}
+
+// Draws the cell at column and the same cells after it, before end; returns
+// the column after them.
+int CursesTerminal::draw_run(int row, int column, int end) {
+  const int base = row * kScreenColumns;
+  const CellWord word = wanted_[base + column];
+  int last = column + 1;
+  while (last < end && wanted_[base + last] == word) ++last;
+  const int terminal_row = row_offset_ + row;
+  // Writing the bottom right cell would scroll the screen here: it is left.
+  if (caps_.bottom_right_scrolls && terminal_row == LINES - 1 && column_offset_ + last >= COLS) {
+    --last;
+    if (last == column) {
+      shown_[base + column] = word;
+      ++cells_drawn_;
+      return column + 1;
+    }
+  }
+  const int count = last - column;
+  const Pen pen = pen_for(word);
+  const bool blank = cell_style(static_cast<std::uint8_t>(word >> 8), mono_, colours_).blank;
+  const std::string& glyph = glyph_bytes_[blank ? ' ' : word & 0xFF];
+  for (int i = column; i < last; ++i) shown_[base + i] = word;
+  cells_drawn_ += static_cast<std::uint64_t>(count);
+  if (glyph == " " && !pen.reverse && !pen.underline && erase_blanks(terminal_row, column, last)) {
+    return last;
+  }
+  move_to(terminal_row, column_offset_ + column);
+  set_pen(pen);
+  frame_ += glyph;
+  if (count > 1) {
+    std::string repeat;
+    // Only a character of one byte that stands for itself: a terminal may
+    // repeat nothing else (tmux repeats no UTF-8 character, nor does curses).
+    const bool one_byte =
+        glyph.size() == 1 && static_cast<unsigned char>(glyph[0]) < 0x80 && !pen.line_drawing;
+    if (one_byte && count >= kShortestRepeat && !caps_.repeat.empty()) {
+      // The capability sends one character itself, then the count of the
+      // rest; the character is sent apart, in the bytes of the locale.
+      const char* text = tiparm(caps_.repeat.c_str(), 'x', count);
+      if (text != nullptr && text[0] == 'x') repeat = without_padding(text + 1);
+    }
+    const std::size_t plain = glyph.size() * static_cast<std::size_t>(count - 1);
+    if (!repeat.empty() && repeat.size() < plain) {
+      frame_ += repeat;
+    } else {
+      for (int i = 1; i < count; ++i) frame_ += glyph;
+    }
+  }
+  at_column_ = column_offset_ + last;
+  // In the last column the cursor stays or wraps, by the terminal.
+  if (at_column_ >= COLS) {
+    at_column_ = -1;
+    if (!caps_.newline_after_edge) at_row_ = -1;
+  }
+  return last;
+}
+
+// Erases the blank cells from column to last of a row where the terminal
+// erases in the background colour set and that is shorter than writing
+// them: to the end of the line when the run reaches the terminal's edge
+// (as curses does, which leaves cells a terminal counts as empty), else a
+// count of characters. The cursor stays where it is. False when the cells
+// are left to be written.
+bool CursesTerminal::erase_blanks(int terminal_row, int column, int last) {
+  const int count = last - column;
+  std::string erase;
+  if (!caps_.clear_to_end.empty() && column_offset_ + last >= COLS) {
+    erase = caps_.clear_to_end;
+  } else if (!caps_.erase_characters.empty() && count >= kShortestRepeat) {
+    const char* text = tiparm(caps_.erase_characters.c_str(), count);
+    if (text != nullptr) erase = without_padding(text);
+    if (erase.size() >= static_cast<std::size_t>(count)) erase.clear();
+  }
+  if (erase.empty()) return false;
+  move_to(terminal_row, column_offset_ + column);
+  // Only the background shows in an erased cell: the rest of the pen
+  // stays, unless it would show too.
+  const CellWord word = wanted_[(terminal_row - row_offset_) * kScreenColumns + column];
+  Pen pen = pen_;
+  pen.background = pen_for(word).background;
+  if (pen_.reverse || pen_.underline) pen = pen_for(word);
+  set_pen(pen);
+  frame_ += erase;
+  return true;
+}
+
+Pen CursesTerminal::pen_for(CellWord word) const {
+  const CellStyle style = cell_style(static_cast<std::uint8_t>(word >> 8), mono_, colours_);
+  Pen pen;
+  pen.foreground = style.foreground;
+  pen.background = style.background;
+  pen.bold = style.bold;
+  pen.blink = style.blink;
+  pen.underline = style.underline;
+  pen.reverse = style.reverse;
+  pen.line_drawing = !style.blank && (glyphs_[word & 0xFF].attributes & A_ALTCHARSET) != 0;
+  return pen;
 }
 
 void CursesTerminal::show_cursor(bool visible) {
   const int state = visible ? 1 : 0;
   if (cursor_state_ == state) return;
-  curs_set(state);
+  frame_ += visible ? caps_.cursor_normal : caps_.cursor_hidden;
   cursor_state_ = state;
 }
 
 void CursesTerminal::wait_for_room() {
-  show_cursor(false);
   while (too_small()) {
     std::ostringstream message;
     message << "velmarix needs a terminal of at least " << kMinColumns << "x" << kMinRows
             << "; this one is " << COLS << "x" << LINES << ". Please enlarge it.";
-    werase(stdscr);
+    show_cursor(false);
+    clear_terminal();
     const std::vector<std::string> lines = wrap_words(message.str(), COLS);
     for (int row = 0; row < static_cast<int>(lines.size()) && row < LINES; ++row) {
-      mvwaddnstr(stdscr, row, 0, lines[row].c_str(), COLS);
+      move_to(row, 0);
+      frame_ += lines[row].substr(0, static_cast<std::size_t>(COLS));
+      at_row_ = at_column_ = -1;
     }
-    leaveok(stdscr, TRUE);
-    wrefresh(stdscr);
+    send_frame();
     // Wait for the next change of size; keys typed and clicks made
     // meanwhile are dropped (curses would keep the clicks for later).
     for (;;) {
@@ -292,8 +505,8 @@ void CursesTerminal::handle_resize() {
   if (have_view_) {
     draw(true);
   } else {
-    werase(stdscr);
-    wrefresh(stdscr);
+    clear_terminal();
+    send_frame();
   }
 }
 

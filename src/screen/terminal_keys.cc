@@ -192,6 +192,7 @@ void CursesTerminal::take_escape() {
 // the terminal sent in pieces still ends here and leaves no characters behind.
 void CursesTerminal::take_sequence(wint_t introducer) {
   wtimeout(stdscr, kEscDelayMs);
+  keep_curses_quiet();
   wint_t ch = 0;
   int result = wget_wch(stdscr, &ch);
   if (result == OK && introducer == L'[' && ch == L'[') {

@@ -38,19 +38,6 @@ std::size_t g_length = 0;
 std::array<struct sigaction, kFatalSignals.size()> g_old_actions{};
 std::array<bool, kFatalSignals.size()> g_installed{};
 
-// write(2) until all is written or the terminal refuses.
-void write_all(int fd, const char* bytes, std::size_t length) {
-  while (length > 0) {
-    const ssize_t written = write(fd, bytes, length);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    bytes += written;
-    length -= static_cast<std::size_t>(written);
-  }
-}
-
 extern "C" void reset_terminal_and_die(int signal_number) {
   const Stage stage = g_stage.load(std::memory_order_acquire);
   if (stage == Stage::kModesAndBytes) write_all(g_fd, g_bytes.data(), g_length);
@@ -75,8 +62,22 @@ const char* capability(const char* name) {
   return value == reinterpret_cast<char*>(-1) ? nullptr : value;
 }
 
-// A terminfo string without its padding ($<5>, $<2*/>). Only slow hardware
-// terminals need the delays, and without curses there is nobody to time them.
+}  // namespace
+
+void write_all(int fd, const char* bytes, std::size_t length) {
+  while (length > 0) {
+    const ssize_t written = write(fd, bytes, length);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    bytes += written;
+    length -= static_cast<std::size_t>(written);
+  }
+}
+
+// Only slow hardware terminals need the delays, and the program sends its
+// frames without curses, which alone would time them.
 std::string without_padding(std::string_view text) {
   std::string plain;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -95,8 +96,6 @@ std::string without_padding(std::string_view text) {
   }
   return plain;
 }
-
-}  // namespace
 
 sigset_t fatal_signal_set() {
   sigset_t set;

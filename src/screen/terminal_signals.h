@@ -5,6 +5,9 @@
 #include <signal.h>
 
 #include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
 
 namespace vx::terminal_detail {
 
@@ -12,6 +15,12 @@ namespace vx::terminal_detail {
 inline constexpr std::array<int, 4> kFatalSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 sigset_t fatal_signal_set();
+
+// write(2) until all is written or the terminal refuses; async-signal-safe.
+void write_all(int fd, const char* bytes, std::size_t length);
+
+// A terminfo string without its padding ($<5>, $<2*/>).
+std::string without_padding(std::string_view text);
 
 // Saves the modes of the terminal on fd, as they are before curses changes
 // them, and handles each fatal signal that whoever started the program has
