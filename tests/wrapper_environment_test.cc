@@ -1,6 +1,6 @@
-// The wrapper's surroundings: the command line, the menu folder, the display
-// kind, PATH, quoting for the start hint, and the sample data file of the
-// set-up program.
+// The wrapper's surroundings: the command line, the menu folder, where the
+// session folder goes, the display kind, PATH, quoting for the start hint,
+// and the sample data file of the set-up program.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -17,6 +17,7 @@
 #include "wrapper/environment.h"
 #include "wrapper/sample_menus.h"
 #include "wrapper/script.h"
+#include "wrapper/session.h"
 
 namespace vx {
 namespace {
@@ -139,6 +140,42 @@ TEST(MenuFolder, VelmarixHomeThenXdgDataHomeThenHome) {
   EXPECT_EQ(absolute_path("menus", "/home/ann"), "/home/ann/menus");
   EXPECT_EQ(absolute_path("/m", "/home/ann"), "/m");
   EXPECT_EQ(absolute_path("m", "/"), "/m");
+}
+
+class SessionBasesTest : public test::TempDirTest {};
+
+// The session folder goes below the user's own runtime folder, never below
+// one that another user could read or empty.
+TEST_F(SessionBasesTest, TheRuntimeFolderOnlyWhenItIsTheUsersOwn) {
+  std::filesystem::create_directory("run");
+  std::ofstream("file") << "x";
+  const std::string run = dir_.string() + "/run";
+  struct stat info;
+  ASSERT_EQ(::stat(run.c_str(), &info), 0);
+  const uid_t owner = info.st_uid;
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> environment;
+    uid_t user;
+    std::vector<std::string> bases;
+  };
+  const Case cases[] = {
+      {"nothing set", {}, owner, {"/tmp"}},
+      {"the user's runtime folder", {{"XDG_RUNTIME_DIR", run}}, owner, {run, "/tmp"}},
+      {"another user's runtime folder", {{"XDG_RUNTIME_DIR", run}}, owner + 1, {"/tmp"}},
+      {"a relative runtime folder", {{"XDG_RUNTIME_DIR", "run"}}, owner, {"/tmp"}},
+      {"a missing runtime folder", {{"XDG_RUNTIME_DIR", run + "/gone"}}, owner, {"/tmp"}},
+      {"a runtime file", {{"XDG_RUNTIME_DIR", dir_.string() + "/file"}}, owner, {"/tmp"}},
+      {"TMPDIR", {{"TMPDIR", run}}, owner + 1, {run, "/tmp"}},
+      {"a relative TMPDIR", {{"TMPDIR", "run"}}, owner, {"/tmp"}},
+      {"both",
+       {{"XDG_RUNTIME_DIR", run}, {"TMPDIR", "/var/tmp"}},
+       owner,
+       {run, "/var/tmp", "/tmp"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(session_folder_bases(fake_environment(c.environment), c.user), c.bases) << c.name;
+  }
 }
 
 TEST(MonochromeDisplay, OptionNoColorDumbTerminalsAndFewColours) {

@@ -1,8 +1,10 @@
 // The wrapper's launch-script interpreter: line forms, the drive map, the
-// command line known by its position, and the return call with and without
-// position bytes. The effects are recorded by a fake system.
+// command line known by its position, a command kept from running where its
+// folder is missing, failures reported, and the return call with and
+// without position bytes. The effects are recorded by a fake system.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -40,6 +42,10 @@ TEST(ParseLine, EachFormOfTheMenuLinesIsRecognised) {
       {"echo.", LineKind::print, "", 0, {}},
       {"c:", LineKind::select_drive, "", 'c', {}},
       {"D:", LineKind::select_drive, "", 'd', {}},
+      // An empty drive field: no drive change at all.
+      {":", LineKind::nothing, "", 0, {}},
+      // Not a letter: a drive line all the same, which cannot be selected.
+      {"1:", LineKind::select_drive, "", '1', {}},
       {"cd \\UTIL\\EDIT", LineKind::change_dir, "\\UTIL\\EDIT", 0, {}},
       {"cd \\", LineKind::change_dir, "\\", 0, {}},
       {"cd /usr/share", LineKind::change_dir, "/usr/share", 0, {}},
@@ -79,9 +85,9 @@ class FakeSystem : public System {
  public:
   explicit FakeSystem(std::set<std::string> folders) : folders_(std::move(folders)) {}
 
-  int run_command(const std::string& command_line) override {
+  CommandEnd run_command(const std::string& command_line) override {
     log.push_back("run " + command_line + " in " + cwd_);
-    return status;
+    return end;
   }
   bool change_directory(const std::string& path) override {
     if (folders_.count(path) == 0) return false;
@@ -90,10 +96,14 @@ class FakeSystem : public System {
   }
   void clear_screen() override { log.push_back("cls"); }
   void print(const std::string& text) override { log.push_back("print " + text); }
-  void wait_key() override { log.push_back("key"); }
+  void print_line(const std::string& text) override { log.push_back("print " + text + "\n"); }
+  bool wait_key() override {
+    log.push_back("key");
+    return true;
+  }
 
   std::vector<std::string> log;
-  int status = 0;
+  CommandEnd end;
 
  private:
   std::set<std::string> folders_;
@@ -142,15 +152,51 @@ TEST(ScriptInterpreter, CarriesOutScriptsAsTheMenuWritesThem) {
        true,
        {},
        0},
-      {"a missing directory is reported and the script goes on",
+      {"a missing directory keeps the command from running; the menu still comes back",
        "@echo off\r\ncls\r\necho Loading Gone . . .\r\nc:\r\ncd \\no\\such\r\nls\r\nc:\r\n"
        "cd \\home\\ann\\menu\r\nm \xB0 \xB1",
        {},
-       {"cls", "print Loading Gone . . .\n", "print Invalid directory: \\no\\such (/no/such)\n",
-        "run ls in /home/ann/menu"},
+       {"cls", "print Loading Gone . . .\n",
+        "print Invalid directory: \\no\\such (/no/such); the command was not run.\n",
+        "print Press any key to continue . . .", "key", "print \n"},
        true,
        {"\xB0", "\xB1"},
+       1},
+      {"a refused command in an entry that pauses waits once, at the pause",
+       "@echo off\r\ncls\r\necho Loading Gone . . .\r\nc:\r\ncd \\no\r\nls\r\npause\r\nc:\r\n"
+       "cd \\home\\ann\\menu\r\nm ",
+       {},
+       {"cls", "print Loading Gone . . .\n",
+        "print Invalid directory: \\no (/no); the command was not run.\n",
+        "print Press any key to continue . . .", "key", "print \n"},
+       true,
+       {},
+       1},
+      {"a return line that fails after the command says nothing of the command",
+       "@echo off\r\ncls\r\necho Loading Back . . .\r\nc:\r\ncd \\UTIL\r\nedit\r\nc:\r\n"
+       "cd \\gone\r\nm ",
+       {},
+       {"cls", "print Loading Back . . .\n", "run edit in /UTIL",
+        "print Invalid directory: \\gone (/gone)\n"},
+       true,
+       {},
        0},
+      {"an empty drive field changes no drive and prints nothing",
+       "@echo off\r\ncls\r\necho Loading Here . . .\r\n:\r\ncd \\UTIL\\EDIT\r\nedit\r\nc:\r\n"
+       "cd \\home\\ann\\menu\r\nm ",
+       {},
+       {"cls", "print Loading Here . . .\n", "run edit in /UTIL/EDIT"},
+       true,
+       {},
+       0},
+      {"a drive that is not a letter keeps the command from running",
+       "@echo off\r\ncls\r\necho Loading One . . .\r\n1:\r\ncd \\\r\nls",
+       {},
+       {"cls", "print Loading One . . .\n", "print Invalid drive: 1:; the command was not run.\n",
+        "print Press any key to continue . . .", "key", "print \n"},
+       false,
+       {},
+       1},
       {"forward slashes and mixed separators",
        "@echo off\r\ncls\r\necho Loading S . . .\r\nc:\r\ncd /UTIL\\EDIT/\r\nedit\r\nm ",
        {},
@@ -166,13 +212,15 @@ TEST(ScriptInterpreter, CarriesOutScriptsAsTheMenuWritesThem) {
        true,
        {"\xB1", "\xB0"},
        0},
-      {"a drive whose root is missing keeps the current drive",
+      {"a drive whose root is missing keeps the command from running",
        "@echo off\r\ncls\r\necho Loading Q . . .\r\nq:\r\ncd \\\r\nplay",
        {{'q', "/nowhere"}},
-       {"cls", "print Loading Q . . .\n", "print Invalid drive: Q: (/nowhere)\n", "run play in /"},
+       {"cls", "print Loading Q . . .\n",
+        "print Invalid drive: Q: (/nowhere); the command was not run.\n",
+        "print Press any key to continue . . .", "key", "print \n"},
        false,
        {},
-       0},
+       1},
       {"cd with another drive changes that drive's directory only",
        "cd d:\\games\r\nc:\r\nd:\r\ncd x\r\ncd ..\\..\\games\\.\\x\r\nplay",
        {{'d', "/mnt/d"}},
@@ -247,14 +295,46 @@ TEST(ScriptInterpreter, CarriesOutScriptsAsTheMenuWritesThem) {
   }
 }
 
-TEST(ScriptInterpreter, EndsWithTheStatusOfTheCommandLine) {
-  FakeSystem system(kFolders);
-  system.status = 3;
-  ScriptInterpreter interpreter(system, nullptr, "/");
-  ScriptOutcome outcome = interpreter.run(
-      parse_script("@echo off\r\ncls\r\necho Loading F . . .\r\nc:\r\ncd \\\r\nfalse\r\npause"));
-  EXPECT_FALSE(outcome.call_menu);
-  EXPECT_EQ(outcome.status, 3);
+// How the command ended decides what m says and whether it waits: a failure
+// in an entry that does not pause is told and waits for a key; in one that
+// pauses, the pause shows it.
+TEST(ScriptInterpreter, FailuresAreToldAndWaitedOnUnlessTheEntryPauses) {
+  const std::string head = "@echo off\r\ncls\r\necho Loading F . . .\r\nc:\r\ncd \\\r\nprog\r\n";
+  const std::string back = "c:\r\ncd \\home\\ann\\menu\r\nm ";
+  const std::vector<std::string> shown = {"cls", "print Loading F . . .\n", "run prog in /"};
+  const std::vector<std::string> pause = {"print Press any key to continue . . .", "key",
+                                          "print \n"};
+  struct Case {
+    const char* name;
+    CommandEnd end;
+    bool pauses;
+    std::string message;  // "" when nothing is said
+    int status;
+  };
+  const Case cases[] = {
+      {"success", {0, 0}, false, "", 0},
+      {"a status", {3, 0}, false, "m: the command ended with status 3.", 3},
+      {"not found", {127, 0}, false, "m: the command was not found (status 127).", 127},
+      {"a signal", {0, 9}, false, "m: the command was ended by signal 9 (Killed).", 137},
+      {"Ctrl-C", {0, 2}, false, "m: the command was ended by signal 2 (Interrupt).", 130},
+      {"a status in an entry that pauses", {3, 0}, true, "", 3},
+      {"a signal in an entry that pauses", {0, 9}, true, "", 137},
+  };
+  for (const Case& c : cases) {
+    FakeSystem system(kFolders);
+    system.end = c.end;
+    ScriptInterpreter interpreter(system, nullptr, "/home/ann/menu");
+    ScriptOutcome outcome =
+        interpreter.run(parse_script(head + (c.pauses ? "pause\r\n" : "") + back));
+    std::vector<std::string> expected = shown;
+    if (!c.message.empty()) expected.push_back("print " + c.message + "\n");
+    if (!c.message.empty() || c.pauses) expected.insert(expected.end(), pause.begin(), pause.end());
+    EXPECT_EQ(system.log, expected) << c.name;
+    EXPECT_EQ(outcome.status, c.status) << c.name;
+    EXPECT_EQ(outcome.command_end.signal, c.end.signal) << c.name;
+    EXPECT_FALSE(outcome.command_refused) << c.name;
+    EXPECT_TRUE(outcome.call_menu) << c.name;
+  }
 }
 
 // The real effects, without a terminal: the command line runs through the
@@ -264,31 +344,67 @@ class TerminalSystemTest : public test::TempDirTest {};
 TEST_F(TerminalSystemTest, CommandLinesRunThroughTheShellInTheScriptsDirectory) {
   std::string here = std::filesystem::current_path().string();
   std::filesystem::create_directory("sub dir");
-  TerminalSystem system;
+  TerminalState terminal;
+  TerminalSystem system(terminal, true, false);
   ScriptInterpreter interpreter(system, nullptr, here);
   std::string script = "@echo off\r\necho.\r\necho Loading T . . .\r\nc:\r\ncd " +
                        std::string(here + "/sub dir") + "\r\nprintf hi > f; exit 4";
   ScriptOutcome outcome = interpreter.run(parse_script(script));
   EXPECT_EQ(outcome.status, 4);
+  EXPECT_EQ(outcome.command_end.exit_status, 4);
   std::ifstream written(here + "/sub dir/f");
   std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "hi");
 }
 
-TEST_F(TerminalSystemTest, StatusesOfProgramsAsAShellReportsThem) {
+TEST_F(TerminalSystemTest, ExitStatusesAndSignalsAreToldApart) {
   struct Case {
     std::string command;
-    int status;
+    int exit_status;
+    int signal;
   };
   const Case cases[] = {
-      {"true", 0},
-      {"exit 7", 7},
-      {"kill -TERM $$", 128 + 15},
-      {"no-such-program-anywhere 2>/dev/null", 127},
+      {"true", 0, 0},
+      {"exit 7", 7, 0},
+      // A shell reports both as 143; m tells them apart.
+      {"exit 143", 143, 0},
+      {"kill -TERM $$", 0, 15},
+      {"no-such-program-anywhere 2>/dev/null", 127, 0},
   };
-  TerminalSystem system;
-  for (const Case& c : cases) EXPECT_EQ(system.run_command(c.command), c.status) << c.command;
-  EXPECT_EQ(run_program("/no/such/velmarix", {}), 127);
+  TerminalState terminal;
+  TerminalSystem system(terminal, true, false);
+  for (const Case& c : cases) {
+    CommandEnd end = system.run_command(c.command);
+    EXPECT_EQ(end.exit_status, c.exit_status) << c.command;
+    EXPECT_EQ(end.signal, c.signal) << c.command;
+  }
+  EXPECT_EQ(run_program("/no/such/velmarix", {}).exit_status, 127);
+}
+
+// The menu's data file and kiosk mode travel in the menu's environment
+// alone; m's own, and so every launched program's, stays as it was.
+TEST_F(TerminalSystemTest, EnvironmentOfOneProgramOnly) {
+  ::unsetenv("VX_TEST_ONLY_THERE");
+  ChildSetup setup;
+  setup.environment = {{"VX_TEST_ONLY_THERE", "a b"}};
+  EXPECT_EQ(
+      run_program("/bin/sh", {"-c", "test \"$VX_TEST_ONLY_THERE\" = 'a b'"}, setup).exit_status, 0);
+  EXPECT_EQ(std::getenv("VX_TEST_ONLY_THERE"), nullptr);
+  EXPECT_EQ(run_program("/bin/sh", {"-c", "test -z \"$VX_TEST_ONLY_THERE\""}).exit_status, 0);
+}
+
+// A program that stops (Ctrl-Z in a kiosk) is continued, so m never waits
+// for ever on it. Should nobody continue it, its own watchdog kills it after
+// ten seconds, and it ends by a signal instead of its exit.
+TEST_F(TerminalSystemTest, AStoppedProgramIsContinued) {
+  ChildSetup setup;
+  setup.continue_stopped = true;
+  CommandEnd end = run_program(
+      "/bin/sh",
+      {"-c", "(sleep 10; kill -9 $$) >/dev/null 2>&1 & w=$!; kill -STOP $$; kill $w; exit 5"},
+      setup);
+  EXPECT_EQ(end.exit_status, 5);
+  EXPECT_EQ(end.signal, 0);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
-// m: the wrapper that runs the menu in a cycle. It starts velmarix in the
-// menu folder, carries out the launch script that velmarix leaves behind and,
-// when the script calls "m" again, starts velmarix again with the position
-// bytes, in a loop rather than a chain of processes.
+// m: the wrapper that runs the menu in a cycle. It starts velmarix in a
+// private folder of its session, with the data file of the menu folder,
+// carries out the launch script that velmarix leaves there and, when the
+// script calls "m" again, starts velmarix again with the position bytes, in
+// a loop rather than a chain of processes.
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -13,22 +15,39 @@
 #include <vector>
 
 #include "protocol/launch_protocol.h"
+#include "store/store.h"
 #include "wrapper/arguments.h"
+#include "wrapper/display_text.h"
 #include "wrapper/environment.h"
+#include "wrapper/kiosk.h"
+#include "wrapper/launch_log.h"
 #include "wrapper/script.h"
+#include "wrapper/session.h"
+#include "wrapper/terminal_state.h"
 #include "wrapper/terminal_system.h"
 
 namespace {
 
 const char kHelp[] =
-    "Usage: m [--mono] [POS1 POS2]\n"
+    "Usage: m [--mono] [--kiosk] [--no-log] [POS1 POS2]\n"
     "Runs the velmarix menu, then the program chosen in it, then the menu again\n"
     "on the same highlight, until you quit the menu.\n"
     "  --mono     monochrome display; also when NO_COLOR is set, when TERM is unset\n"
     "             or dumb, or when `tput colors` reports fewer than 8 colours\n"
+    "  --kiosk    the session ends only through the menu's Exit to Dos entry (or a\n"
+    "             hang-up or SIGTERM): a program that ends or fails brings the menu\n"
+    "             back, Ctrl-C, Ctrl-\\ and Ctrl-Z never reach m, and arguments typed\n"
+    "             into the menu reach the program as plain words. Started by the\n"
+    "             name m-kiosk (a link to m), m is always a kiosk, so m-kiosk can be a\n"
+    "             login shell: list it in /etc/shells (e.g. /usr/local/bin/m-kiosk)\n"
+    "             and give it to the user with chsh -s.\n"
+    "  --no-log   do not record launches in the system log (facility user, tag m)\n"
     "  POS1 POS2  the menu and entry to highlight, as the launch script passes them\n"
     "Menu folder: $VELMARIX_HOME, else ${XDG_DATA_HOME:-$HOME/.local/share}/velmarix,\n"
-    "created when missing; `vxsetup --sample` fills one with sample menus.\n"
+    "created when missing; `vxsetup --sample` fills one with sample menus. m refuses\n"
+    "a menu folder or data file that every user may write to or that belongs to a\n"
+    "user other than root or you. Launch scripts go to a private folder of the\n"
+    "session (below $XDG_RUNTIME_DIR, else $TMPDIR or /tmp), removed when m ends.\n"
     "Drives: every drive letter stands for /, unless VELMARIX_DRIVE_X=/folder names\n"
     "another root for drive X. velmarix is taken from beside m, else from PATH.\n";
 
@@ -39,16 +58,115 @@ bool read_file(const std::string& path, std::string& bytes) {
   return !in.bad();
 }
 
+// What stays the same for the whole session.
+struct Settings {
+  std::string menu_program;
+  std::string marker;     // the display marker, the menu's first argument
+  std::string data_file;  // in the menu folder
+  vx::DriveRoots roots;
+  bool kiosk = false;
+  bool log = true;
+};
+
+// Whether the script is the one the menu writes for its Exit to Dos entry,
+// as the data file now holds it (the built-in one when it cannot be read).
+bool exit_script(const std::vector<std::string>& lines, const std::string& data_file) {
+  vx::MenuStore store = vx::default_store(vx::kColourDefaults);
+  vx::load_store(store, data_file.c_str());
+  return vx::is_exit_script(lines, store.exit_entry);
+}
+
+// The menu cycle in the session folder; returns m's exit status.
+int run_cycle(const Settings& settings, const std::string& session,
+              std::vector<std::string> positions) {
+  vx::TerminalState terminal;
+  vx::TerminalSystem system(terminal, vx::locale_is_utf8(), settings.kiosk);
+  const vx::LaunchLog log(settings.log);
+  const std::string script_path = session + "/" + vx::kLaunchScriptName;
+  vx::ChildSetup menu_setup{{{vx::kDataFileVariable, settings.data_file}}, settings.kiosk};
+  if (settings.kiosk) menu_setup.environment.emplace_back(vx::kKioskVariable, "1");
+  // Menus in a row that ended without a script.
+  int failures = 0;
+  while (vx::stop_signal() == 0) {
+    if (::chdir(session.c_str()) != 0) {
+      std::fprintf(stderr, "m: cannot enter the session folder %s: %s\n", session.c_str(),
+                   std::strerror(errno));
+      return 1;
+    }
+    // An old script must never run after a menu that failed, so it goes
+    // before the menu starts.
+    if (::unlink(script_path.c_str()) != 0 && errno != ENOENT) {
+      std::fprintf(stderr, "m: cannot remove the old %s: %s\n", script_path.c_str(),
+                   std::strerror(errno));
+      return 1;
+    }
+    std::vector<std::string> arguments{settings.marker};
+    if (positions.size() >= 2) {
+      arguments.push_back(positions[0]);
+      arguments.push_back(positions[1]);
+    }
+    terminal.save();
+    const vx::CommandEnd end = vx::run_program(settings.menu_program, arguments, menu_setup);
+    // A menu killed by a signal could not leave its screen.
+    terminal.restore(end.signal != 0 ? vx::Leftovers::screen : vx::Leftovers::none);
+    if (vx::stop_signal() != 0) break;
+
+    std::string script;
+    if (end.failed() || !read_file(script_path, script)) {
+      const std::string message =
+          end.failed() ? vx::end_message("the menu", end) : "m: the menu wrote no launch script.";
+      std::fprintf(stderr, "%s\n", message.c_str());
+      if (!settings.kiosk) return end.failed() ? end.shell_status() : 1;
+      // A kiosk has nowhere else to go, so the menu starts again on the
+      // same entry; after a second failure in a row only once a key is
+      // pressed, so that a menu that cannot start never spins, and on its
+      // first menu, in case the positions are what it fails on.
+      if (++failures >= 2) {
+        positions.clear();
+        system.print("Press any key to try again . . .");
+        if (!system.wait_key()) return end.failed() ? end.shell_status() : 1;
+        system.print_line("");
+      }
+      continue;
+    }
+    failures = 0;
+    // Only a script of the form the menu writes is carried out, so that no
+    // line but the entry's command can reach the shell.
+    const std::vector<std::string> lines = vx::split_script(script);
+    if (int line = vx::first_misfit_line(lines); line != 0) {
+      std::fprintf(stderr, "m: %s is not a launch script of the menu (line %d); it was not run.\n",
+                   script_path.c_str(), line);
+      continue;
+    }
+    vx::ScriptInterpreter interpreter(system, settings.roots, session);
+    const vx::ScriptOutcome outcome = interpreter.run(vx::parse_script(script));
+    log.record(lines, outcome);
+    if (outcome.call_menu) {
+      positions = outcome.positions;
+      continue;
+    }
+    if (!settings.kiosk || exit_script(lines, settings.data_file)) return outcome.status;
+    // Any other way out of a kiosk leads back to the menu, on the entry
+    // last shown.
+  }
+  return 128 + vx::stop_signal();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // For the character set that script text is shown in.
+  std::setlocale(LC_ALL, "");
   bool mono = false;
+  bool kiosk = argc > 0 && vx::kiosk_name(argv[0]);
+  bool no_log = false;
   std::vector<std::string> positions;
-  if (auto exit_status = vx::handle_command_line(argc, argv, "m", kHelp, {{"--mono", &mono}},
-                                                 [&positions](const std::string& word) {
-                                                   positions.push_back(word);
-                                                   return std::string();
-                                                 })) {
+  if (auto exit_status = vx::handle_command_line(
+          argc, argv, "m", kHelp, {{"--mono", &mono}, {"--kiosk", &kiosk}, {"--no-log", &no_log}},
+          [&positions](const std::string& word) {
+            positions.push_back(word);
+            return std::string();
+          })) {
     return *exit_status;
   }
 
@@ -60,58 +178,38 @@ int main(int argc, char** argv) {
                  std::strerror(errno));
     return 1;
   }
-  std::string menu_program = vx::executable_in(vx::executable_folder(), "velmarix");
-  if (menu_program.empty()) menu_program = "velmarix";
+  Settings settings;
+  settings.data_file = folder + "/" + vx::kDataFileName;
+  if (std::string refusal = vx::menu_folder_refusal(folder, settings.data_file, ::getuid());
+      !refusal.empty()) {
+    std::fprintf(stderr, "%s\n", refusal.c_str());
+    return 1;
+  }
+  settings.menu_program = vx::executable_in(vx::executable_folder(), "velmarix");
+  if (settings.menu_program.empty()) settings.menu_program = "velmarix";
   const bool mono_display = vx::monochrome_display(mono, environment, vx::terminal_colours);
-  const std::string marker(1,
-                           static_cast<char>(mono_display ? vx::kMonoMarker : vx::kColourMarker));
-
+  settings.marker.assign(1, static_cast<char>(mono_display ? vx::kMonoMarker : vx::kColourMarker));
   // Relative drive roots are taken from where m was started, not from
   // wherever a script has gone since.
   vx::DriveRoots from_environment = vx::environment_drive_roots();
-  vx::DriveRoots roots = [from_environment, start](char drive) {
+  settings.roots = [from_environment, start](char drive) {
     return vx::absolute_path(from_environment(drive), start);
   };
+  settings.kiosk = kiosk;
+  settings.log = !no_log;
 
-  vx::ignore_interrupts();
-  vx::TerminalSystem system;
-  const std::string script_path = folder + "/" + vx::kLaunchScriptName;
-  for (;;) {
-    if (::chdir(folder.c_str()) != 0) {
-      std::fprintf(stderr, "m: cannot enter the menu folder %s: %s\n", folder.c_str(),
-                   std::strerror(errno));
+  vx::ignore_interrupts(kiosk);
+  vx::catch_stop_signals();
+  int status = 1;
+  {
+    vx::SessionFolder session;
+    if (!session.create(vx::session_folder_bases(environment, ::getuid()))) {
+      std::fprintf(stderr, "m: cannot make a folder for the session: %s\n", std::strerror(errno));
       return 1;
     }
-    // An old script must never run after a menu that failed, so it goes
-    // before the menu starts.
-    if (::unlink(script_path.c_str()) != 0 && errno != ENOENT) {
-      std::fprintf(stderr, "m: cannot remove the old %s: %s\n", script_path.c_str(),
-                   std::strerror(errno));
-      return 1;
-    }
-    std::vector<std::string> arguments{marker};
-    if (positions.size() >= 2) {
-      arguments.push_back(positions[0]);
-      arguments.push_back(positions[1]);
-    }
-    int status = vx::run_program(menu_program, arguments);
-    if (status != 0) return status;
-
-    std::string script;
-    if (!read_file(script_path, script)) {
-      std::fprintf(stderr, "m: the menu wrote no launch script %s\n", script_path.c_str());
-      return 1;
-    }
-    // Only a script of the form the menu writes is carried out, so that no
-    // line but the entry's command can reach the shell.
-    if (int line = vx::first_misfit_line(vx::split_script(script)); line != 0) {
-      std::fprintf(stderr, "m: %s is not a launch script of the menu (line %d); it was not run.\n",
-                   script_path.c_str(), line);
-      continue;
-    }
-    vx::ScriptInterpreter interpreter(system, roots, folder);
-    vx::ScriptOutcome outcome = interpreter.run(vx::parse_script(script));
-    if (!outcome.call_menu) return outcome.status;
-    positions = outcome.positions;
+    status = run_cycle(settings, session.path(), positions);
   }
+  // The session folder is gone; now die of the signal that asked for it.
+  if (vx::stop_signal() != 0) vx::die_of_stop_signal();
+  return status;
 }

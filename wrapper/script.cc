@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace vx {
@@ -80,7 +81,9 @@ ScriptLine parse_line(const std::string& raw, bool is_command_line) {
   const std::string trimmed = trim(rest);
   if (trimmed.empty()) return out;
 
-  if (trimmed.size() == 2 && is_letter(trimmed[0]) && trimmed[1] == ':') {
+  // An entry with an empty drive field stays on the current drive.
+  if (trimmed == ":") return out;
+  if (trimmed.size() == 2 && trimmed[1] == ':') {
     out.kind = LineKind::select_drive;
     out.drive = lower(trimmed[0]);
     return out;
@@ -178,24 +181,30 @@ std::string ScriptInterpreter::host_path(char drive) const {
   return host_path(drive, found == directories_.end() ? Components() : found->second);
 }
 
-void ScriptInterpreter::select_drive(char drive) {
+bool ScriptInterpreter::select_drive(char drive, const std::string& consequence) {
+  std::string message = "Invalid drive: ";
+  message += static_cast<char>(std::toupper(static_cast<unsigned char>(drive)));
+  message += ":";
+  if (!is_letter(drive)) {
+    system_.print_line(message + consequence);
+    return false;
+  }
   // A drive change goes to that drive's current directory.
   std::string path = host_path(drive);
   if (system_.change_directory(path)) {
     current_drive_ = drive;
-  } else {
-    std::string message = "Invalid drive: ";
-    message += static_cast<char>(std::toupper(static_cast<unsigned char>(drive)));
-    system_.print(message + ": (" + path + ")\n");
+    return true;
   }
+  system_.print_line(message + " (" + path + ")" + consequence);
+  return false;
 }
 
-void ScriptInterpreter::change_dir(const ScriptLine& line) {
+bool ScriptInterpreter::change_dir(const ScriptLine& line, const std::string& consequence) {
   char drive = line.drive != '\0' ? line.drive : current_drive_;
   if (line.text.empty()) {
     // A bare "cd" shows where the drive stands.
-    system_.print(host_path(drive) + "\n");
-    return;
+    system_.print_line(host_path(drive));
+    return true;
   }
   Components components;
   if (!is_separator(line.text[0])) {
@@ -212,17 +221,50 @@ void ScriptInterpreter::change_dir(const ScriptLine& line) {
   }
   std::string path = host_path(drive, components);
   if (!system_.change_directory(path)) {
-    system_.print("Invalid directory: " + line.text + " (" + path + ")\n");
-    return;
+    system_.print_line("Invalid directory: " + line.text + " (" + path + ")" + consequence);
+    return false;
   }
   directories_[drive] = components;
   // Another drive's directory changes without leaving the current one.
   if (drive != current_drive_) system_.change_directory(host_path(current_drive_));
+  return true;
+}
+
+void ScriptInterpreter::press_any_key() {
+  system_.print("Press any key to continue . . .");
+  system_.wait_key();
+  system_.print_line("");
+}
+
+std::string signal_description(int signal_number) {
+  const char* description = ::sigdescr_np(signal_number);
+  return description != nullptr ? description : "unknown signal";
+}
+
+std::string end_message(const std::string& what, const CommandEnd& end) {
+  if (end.signal != 0) {
+    return "m: " + what + " was ended by signal " + std::to_string(end.signal) + " (" +
+           signal_description(end.signal) + ").";
+  }
+  if (end.exit_status == 127) return "m: " + what + " was not found (status 127).";
+  if (end.exit_status != 0) {
+    return "m: " + what + " ended with status " + std::to_string(end.exit_status) + ".";
+  }
+  return std::string();
 }
 
 ScriptOutcome ScriptInterpreter::run(const std::vector<ScriptLine>& lines) {
   ScriptOutcome outcome;
-  for (const ScriptLine& line : lines) {
+  std::size_t command_at = 0;
+  while (command_at < lines.size() && lines[command_at].kind != LineKind::command) ++command_at;
+  // Until the command line, a drive or folder that cannot be entered keeps
+  // the command from running; the lines after it still bring the menu back.
+  bool in_place = true;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const ScriptLine& line = lines[i];
+    const bool before_command = i < command_at && command_at < lines.size();
+    const std::string consequence = before_command ? "; the command was not run." : "";
+    const bool pause_follows = i + 1 < lines.size() && lines[i + 1].kind == LineKind::pause;
     switch (line.kind) {
       case LineKind::nothing:
         break;
@@ -230,18 +272,16 @@ ScriptOutcome ScriptInterpreter::run(const std::vector<ScriptLine>& lines) {
         system_.clear_screen();
         break;
       case LineKind::print:
-        system_.print(line.text + "\n");
+        system_.print_line(line.text);
         break;
       case LineKind::select_drive:
-        select_drive(line.drive);
+        if (!select_drive(line.drive, consequence) && before_command) in_place = false;
         break;
       case LineKind::change_dir:
-        change_dir(line);
+        if (!change_dir(line, consequence) && before_command) in_place = false;
         break;
       case LineKind::pause:
-        system_.print("Press any key to continue . . .");
-        system_.wait_key();
-        system_.print("\n");
+        press_any_key();
         break;
       case LineKind::call_menu:
         outcome.call_menu = true;
@@ -249,19 +289,26 @@ ScriptOutcome ScriptInterpreter::run(const std::vector<ScriptLine>& lines) {
         return outcome;
       case LineKind::command: {
         std::string command = trim(line.text);
-        if (lower(command) == "cls") {
+        if (!in_place) {
+          outcome.command_refused = true;
+          outcome.status = 1;
+          if (!pause_follows) press_any_key();
+        } else if (lower(command) == "cls") {
           // The built-in Exit to Dos and Screen Saver entries only clear.
           system_.clear_screen();
-          outcome.status = 0;
-        } else if (command.empty()) {
-          outcome.status = 0;
-        } else {
-          outcome.status = system_.run_command(line.text);
+        } else if (!command.empty()) {
+          outcome.command_end = system_.run_command(line.text);
+          outcome.status = outcome.command_end.shell_status();
+          const std::string message = end_message("the command", outcome.command_end);
+          if (!message.empty() && !pause_follows) {
+            system_.print_line(message);
+            press_any_key();
+          }
         }
         break;
       }
       case LineKind::unknown:
-        system_.print("m: skipped a line that is not part of a launch script: " + line.text + "\n");
+        system_.print_line("m: skipped a line that is not part of a launch script: " + line.text);
         break;
     }
   }

@@ -39,20 +39,43 @@ struct ScriptLine {
 };
 
 // Classifies one line. The command line is known by its position alone.
+// A drive line is any character and a colon; ":" alone (an entry with an
+// empty drive field) is nothing.
 ScriptLine parse_line(const std::string& line, bool is_command_line);
 std::vector<ScriptLine> parse_script(const std::string& bytes);
+
+// How a program ended: its exit status, or the signal that ended it.
+struct CommandEnd {
+  int exit_status = 0;
+  int signal = 0;  // 0 when it exited
+
+  // As a shell reports it: 128 + the signal number for a signal.
+  int shell_status() const { return signal != 0 ? 128 + signal : exit_status; }
+  bool failed() const { return signal != 0 || exit_status != 0; }
+};
+
+// "Killed" for 9, and so on, the same in every locale.
+std::string signal_description(int signal_number);
+// How `what` ("the command", "the menu") ended, as m tells the user:
+// "m: the command ended with status 3." and the like; "" when it succeeded.
+std::string end_message(const std::string& what, const CommandEnd& end);
 
 // The effects the interpreter needs.
 class System {
  public:
   virtual ~System() = default;
-  // Runs the command line with /bin/sh -c in the current directory; returns
-  // its exit status (128 + signal number when a signal ended it).
-  virtual int run_command(const std::string& command_line) = 0;
+  // Runs the command line with /bin/sh -c in the current directory.
+  virtual CommandEnd run_command(const std::string& command_line) = 0;
   virtual bool change_directory(const std::string& path) = 0;
   virtual void clear_screen() = 0;
+  // Shows text that may come from the script: every byte is shown as a
+  // character, none is sent to the terminal as a control.
   virtual void print(const std::string& text) = 0;
-  virtual void wait_key() = 0;
+  // The same, then a line break.
+  virtual void print_line(const std::string& text) = 0;
+  // Waits for one key; false when none can come (input closed, or m is
+  // being ended).
+  virtual bool wait_key() = 0;
 };
 
 // The host folder that is the root of a drive, given its lower-case letter.
@@ -65,12 +88,20 @@ DriveRoots environment_drive_roots();
 struct ScriptOutcome {
   bool call_menu = false;              // the script called "m"
   std::vector<std::string> positions;  // the words after "m"
-  int status = 0;                      // of the last command line run
+  int status = 0;                      // of the command line; 1 when it was not run
+  bool command_refused = false;        // a drive or folder before it could not be entered
+  CommandEnd command_end;              // how the command line ended, when it ran
 };
 
 // Carries out a script the way a DOS command interpreter would, with one
 // current directory per drive. A call of "m" ends the script, as a batch
 // file that starts another one never comes back.
+//
+// Unlike DOS, a drive or folder that cannot be entered before the command
+// line keeps the command from running, since it would run somewhere the
+// entry never meant. A command that is refused or fails, in an entry that
+// does not pause, is reported and waits for a key, so the menu never paints
+// over it unseen.
 class ScriptInterpreter {
  public:
   // `start_directory` is the absolute working directory when the script
@@ -89,8 +120,11 @@ class ScriptInterpreter {
 
   std::string root_of(char drive) const;
   std::string host_path(char drive, const Components& components) const;
-  void select_drive(char drive);
-  void change_dir(const ScriptLine& line);
+  // Each reports its own failure, `consequence` appended to the message;
+  // false when it failed.
+  bool select_drive(char drive, const std::string& consequence);
+  bool change_dir(const ScriptLine& line, const std::string& consequence);
+  void press_any_key();
 
   System& system_;
   DriveRoots roots_;

@@ -1,34 +1,70 @@
-// The interpreter's effects on the real process and terminal.
+// The interpreter's effects on the real process and terminal, and the
+// signals of the menu cycle.
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "wrapper/script.h"
+#include "wrapper/terminal_state.h"
 
 namespace vx {
 
 // Makes the wrapper ignore SIGINT and SIGQUIT, as a shell does: Ctrl-C and
-// Ctrl-\ reach the program in the foreground, never the menu cycle. Children
-// get the default actions back before they start.
-void ignore_interrupts();
+// Ctrl-\ reach the program in the foreground, never the menu cycle. A kiosk
+// ignores SIGTSTP too, so Ctrl-Z never stops the cycle and drops the user
+// into whatever started it. Children get the default actions back before
+// they start.
+void ignore_interrupts(bool kiosk);
+
+// SIGTERM and SIGHUP end m in order: the signal is passed on to the program
+// that runs, m waits for it, gives the terminal back, removes its session
+// folder and then dies of the signal. Left alone when they were ignored at
+// start (nohup).
+void catch_stop_signals();
+// The SIGTERM or SIGHUP that asked m to end, or 0.
+int stop_signal();
+// Dies of the signal that asked m to end, as if m had had no handler.
+[[noreturn]] void die_of_stop_signal();
+
+struct ChildSetup {
+  // Set in the program's environment only, not in m's.
+  std::vector<std::pair<std::string, std::string>> environment;
+  // A program that stops (Ctrl-Z) is continued at once, since nothing but m
+  // could continue it and m would wait for ever.
+  bool continue_stopped = false;
+};
 
 // Runs a program (execv on a path holding '/', else a PATH search) with the
-// terminal left to it and waits for it to end. Returns its exit status, 128 +
-// the signal number when a signal ended it, or 127 when it could not start
-// (with a message on stderr).
-int run_program(const std::string& program, const std::vector<std::string>& arguments);
+// terminal left to it and waits for it to end. A program that could not
+// start ends with status 127 (and a message on stderr). Once m has been
+// asked to end, nothing more starts: the end is then that signal.
+CommandEnd run_program(const std::string& program, const std::vector<std::string>& arguments,
+                       const ChildSetup& setup = {});
 
 class TerminalSystem : public System {
  public:
+  // `utf8`: how script text is shown (see terminal_text). `kiosk`: stopped
+  // programs are continued.
+  TerminalSystem(TerminalState& terminal, bool utf8, bool kiosk)
+      : terminal_(terminal), utf8_(utf8), kiosk_(kiosk) {}
+
   // Runs the line with /bin/sh -c. The terminal modes are put back as they
-  // were afterwards, so a program killed in raw mode leaves no mess behind.
-  int run_command(const std::string& command_line) override;
+  // were afterwards, so a program killed in raw mode leaves no mess behind;
+  // one killed by a signal gets its cursor and colours reset too.
+  CommandEnd run_command(const std::string& command_line) override;
   bool change_directory(const std::string& path) override;
   void clear_screen() override;
   void print(const std::string& text) override;
+  void print_line(const std::string& text) override;
   // One key, without echo; Ctrl-C counts as a key here.
-  void wait_key() override;
+  bool wait_key() override;
+
+ private:
+  TerminalState& terminal_;
+  bool utf8_;
+  bool kiosk_;
 };
 
 }  // namespace vx

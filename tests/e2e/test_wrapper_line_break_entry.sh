@@ -23,7 +23,7 @@ keys Down
 wait_for_highlight "Trap"
 keys Enter
 wait_for "This entry holds a line break and cannot be started."
-[ -e "$TMP/menus/batch.bat" ] && fail "a script was written for the trap"
+[ -n "$(find "$RUN" "$TMP/menus" -name batch.bat)" ] && fail "a script was written for the trap"
 keys Space
 wait_for_menu
 shows "m ended" && fail "m ended after the refusal"

@@ -33,13 +33,15 @@ for way in "NO_COLOR=1 --" "-- --mono"; do
   tmx kill-server
 done
 
-# A menu that fails (positions out of range) ends m with its status, and the
-# launch script left from before is never carried out.
+# A menu that fails (positions out of range) ends m with its status. A
+# launch script in the menu folder is none of m's: never carried out, never
+# removed.
 printf '@echo off\r\ncls\r\necho Loading Stale . . .\r\nc:\r\ncd %s\r\ntouch stale-ran' \
   "$TMP/menus" >"$TMP/menus/batch.bat"
+cp "$TMP/menus/batch.bat" "$TMP/stale.bat"
 start_m TERM=xterm-256color -- $'\xc0' $'\xc0'
 wait_for "m ended with status"
 shows "m ended with status 0" && fail "m ended with status 0 after a failed menu"
 [ -e "$TMP/menus/stale-ran" ] && fail "an old batch.bat was carried out"
-[ -e "$TMP/menus/batch.bat" ] && fail "the old batch.bat is still there"
+cmp -s "$TMP/stale.bat" "$TMP/menus/batch.bat" || fail "m touched the batch.bat of the menu folder"
 echo PASS

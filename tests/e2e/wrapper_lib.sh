@@ -7,8 +7,18 @@ M="$BUILD/m"
 TMP=$(mktemp -d)
 SOCK="vxwrap_$$_$RANDOM"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# m's session folders go below this folder, its $XDG_RUNTIME_DIR.
+RUN="$TMP/run"
+mkdir -m 700 "$RUN"
 
 tmx() { tmux -L "$SOCK" "$@"; }
+# The helpers act on the tmux session $PANE when it is set, else on the
+# only one.
+on_pane() {
+  local command=$1
+  shift
+  tmx "$command" ${PANE:+-t "$PANE"} "$@"
+}
 cleanup() {
   tmx kill-server 2>/dev/null
   rm -rf "$TMP"
@@ -18,12 +28,12 @@ trap cleanup EXIT
 fail() {
   echo "FAIL: $*"
   echo "--- screen:"
-  tmx capture-pane -p 2>/dev/null
+  on_pane capture-pane -p 2>/dev/null
   exit 1
 }
 
-plain_screen() { tmx capture-pane -p -N; }
-colour_screen() { tmx capture-pane -p -e -N; }
+plain_screen() { on_pane capture-pane -p -N; }
+colour_screen() { on_pane capture-pane -p -e -N; }
 
 # Polls until a condition holds, for at most $1 seconds.
 wait_until() {
@@ -43,29 +53,60 @@ wait_for_highlight() { wait_until "${2:-10}" highlighted "$1" || fail "not highl
 wait_for_file() { wait_until "${2:-10}" test -e "$1" || fail "no file $1"; }
 # The menu is up once its key help line shows.
 wait_for_menu() { wait_for "HOME END ESC ENTER" "${1:-10}"; }
-keys() { tmx send-keys "$@"; }
+keys() { on_pane send-keys "$@"; }
+pane_flag() { on_pane display -p "#{$1}"; }
 
 # Starts m in an 80x25 pane on the menu folder $TMP/menus:
-# `start_m ENV=VALUE... -- ARGS...`. When m ends,
-# the pane records its status and the terminal modes it left behind.
+# `start_m ENV=VALUE... -- ARGS...`. When m ends, the pane shows its status
+# and records the terminal modes it left behind in $TMP/stty$PANE.txt.
+# Set for one call: PANE=NAME starts it in a tmux session of that name;
+# AS_USER=USER runs m as that user; M_PROGRAM=PATH starts m by another
+# name; JOB_CONTROL=1 runs m as a job of its own, as an interactive shell
+# does (so Ctrl-Z and SIGTSTP could stop it).
 start_m() {
-  local environment=(VELMARIX_HOME="$TMP/menus")
+  local environment=(VELMARIX_HOME="$TMP/menus" XDG_RUNTIME_DIR="$RUN")
   while [ $# -gt 0 ] && [ "$1" != "--" ]; do
     environment+=("$1")
     shift
   done
   [ $# -gt 0 ] && shift
-  local quoted_env="" quoted_args="" a
+  local quoted_env="" quoted_args="" a launcher=env
   for a in "${environment[@]}"; do quoted_env+=" $(printf '%q' "$a")"; done
   for a in "$@"; do quoted_args+=" $(printf '%q' "$a")"; done
-  cat >"$TMP/pane.sh" <<PANE
+  [ -n "${AS_USER:-}" ] && launcher="runuser -u $AS_USER -- env"
+  cat >"$TMP/pane${PANE:-}.sh" <<PANE
+${JOB_CONTROL:+set -m}
 cd "$TMP"
-env$quoted_env "$M"$quoted_args
+$launcher$quoted_env $(printf '%q' "${M_PROGRAM:-$M}")$quoted_args
 echo "m ended with status \$?"
-stty -a >"$TMP/stty.txt"
+stty -a >"$TMP/stty${PANE:-}.txt"
 exec sleep 600
 PANE
-  tmx new-session -d -x 80 -y 25 "bash $TMP/pane.sh"
+  tmx new-session -d ${PANE:+-s "$PANE"} -x 80 -y 25 "bash $TMP/pane${PANE:-}.sh"
+}
+
+# An entry that runs "sleep $SLEEP_SECONDS" is a sleeper of this run alone,
+# so parallel runs never see each other's.
+SLEEP_SECONDS=$((300 + $$ % 5000))
+sleeper_running() { pgrep -f "sleep $SLEEP_SECONDS\$" >/dev/null; }
+
+# The process ids of m and of the menu it runs (empty when there is none).
+m_pid() {
+  local tty
+  tty=$(pane_flag pane_tty)
+  pgrep -t "${tty#/dev/}" -x -- "$(basename "${M_PROGRAM:-$M}" | cut -c1-15)"
+}
+menu_pid() { pgrep -P "$(m_pid)" -x velmarix; }
+# The session folders below $RUN.
+session_folders() { find "$RUN" -mindepth 1 -maxdepth 1; }
+no_session_folders() { [ -z "$(session_folders)" ]; }
+# The terminal as m left it: canonical input, echo, a visible cursor and the
+# normal screen. $1 is the recorded `stty -a`.
+terminal_restored() {
+  grep -qE '(^| )icanon( |$)' "$1" || fail "canonical input not restored"
+  grep -qE '(^| )echo( |$)' "$1" || fail "echo not restored"
+  [ "$(pane_flag cursor_flag)" = 1 ] || fail "the cursor is hidden"
+  [ "$(pane_flag alternate_on)" = 0 ] || fail "still on the alternate screen"
 }
 
 # Data file writing: fixed fields padded with NUL bytes.

@@ -1,0 +1,89 @@
+// Logging launches.
+#include "wrapper/launch_log.h"
+
+#include <pwd.h>
+#include <syslog.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "protocol/launch_protocol.h"
+
+namespace vx {
+
+namespace {
+
+// The loading line as launch_script_bytes writes it: "echo Loading NAME . . .".
+constexpr const char* kLoadingStart = "echo Loading ";
+constexpr const char* kLoadingEnd = " . . .";
+
+std::string quoted(const std::string& text) {
+  return "\"" + log_text(text) + "\"";
+}
+
+std::string result_of(const ScriptOutcome& outcome) {
+  if (outcome.command_refused) return "not run: a drive or folder could not be entered";
+  const CommandEnd& end = outcome.command_end;
+  if (end.signal != 0) {
+    return "signal " + std::to_string(end.signal) + " (" + signal_description(end.signal) + ")";
+  }
+  return "exit status " + std::to_string(end.exit_status);
+}
+
+}  // namespace
+
+std::string log_text(const std::string& bytes) {
+  std::string out;
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\' || c == '"') {
+      out += '\\';
+      out += c;
+    } else if (byte >= 0x20 && byte <= 0x7E) {
+      out += c;
+    } else {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      out += escaped;
+    }
+  }
+  return out;
+}
+
+std::string loading_name(const std::vector<std::string>& lines) {
+  if (lines.size() < 3) return std::string();
+  const std::string& line = lines[2];
+  const std::size_t start = std::strlen(kLoadingStart);
+  const std::size_t end = std::strlen(kLoadingEnd);
+  if (line.size() < start + end || line.compare(0, start, kLoadingStart) != 0 ||
+      line.compare(line.size() - end, end, kLoadingEnd) != 0) {
+    return std::string();
+  }
+  return line.substr(start, line.size() - start - end);
+}
+
+std::string launch_record(const std::string& user, const std::string& terminal,
+                          const std::vector<std::string>& lines, const ScriptOutcome& outcome) {
+  const std::size_t command_line = kCommandLineNumber - 1;
+  return "user=" + quoted(user) + " tty=" + quoted(terminal) +
+         " entry=" + quoted(loading_name(lines)) +
+         " command=" + quoted(lines.size() > command_line ? lines[command_line] : std::string()) +
+         " result=" + quoted(result_of(outcome));
+}
+
+LaunchLog::LaunchLog(bool enabled) : enabled_(enabled) {
+  if (!enabled_) return;
+  const passwd* entry = ::getpwuid(::getuid());
+  user_ = entry != nullptr ? entry->pw_name : "uid " + std::to_string(::getuid());
+  const char* terminal = ::ttyname(STDIN_FILENO);
+  terminal_ = terminal != nullptr ? terminal : "no terminal";
+  ::openlog("m", LOG_PID, LOG_USER);
+}
+
+void LaunchLog::record(const std::vector<std::string>& lines, const ScriptOutcome& outcome) const {
+  if (!enabled_) return;
+  ::syslog(LOG_INFO, "%s", launch_record(user_, terminal_, lines, outcome).c_str());
+}
+
+}  // namespace vx

@@ -1,0 +1,40 @@
+// The record of each launch in the system log, for whoever looks after a
+// shared machine or a kiosk: who started what, on which terminal, and how it
+// ended.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "wrapper/script.h"
+
+namespace vx {
+
+// The text with every byte outside 0x20-0x7E, the backslash and the double
+// quote written as \xNN, \\ and \", so that no name or command typed into the
+// menu can forge a line of the log or act on the terminal of whoever reads it.
+std::string log_text(const std::string& bytes);
+
+// The entry's name as the script's loading line gives it; "" when the line
+// is not there.
+std::string loading_name(const std::vector<std::string>& lines);
+
+// One launch: user, terminal, entry name, command line and its end, e.g.
+// user=ann tty=/dev/pts/3 entry="Editor" command="vi notes" result="exit status 0".
+std::string launch_record(const std::string& user, const std::string& terminal,
+                          const std::vector<std::string>& lines, const ScriptOutcome& outcome);
+
+// Sends records to syslog as "m" (facility user, priority info). Without a
+// log daemon syslog drops them, which is all m wants then.
+class LaunchLog {
+ public:
+  explicit LaunchLog(bool enabled);
+  void record(const std::vector<std::string>& lines, const ScriptOutcome& outcome) const;
+
+ private:
+  bool enabled_;
+  std::string user_;
+  std::string terminal_;
+};
+
+}  // namespace vx

@@ -1,0 +1,75 @@
+// Saving and restoring the terminal around the menu and the programs.
+#include "wrapper/terminal_state.h"
+
+#include <term.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace vx {
+
+namespace {
+
+// tputs hands the bytes over one at a time, through a plain function.
+std::string* g_collected = nullptr;
+int collect(int byte) {
+  g_collected->push_back(static_cast<char>(byte));
+  return byte;
+}
+
+// A string capability as the terminal is to get it (padding worked out by
+// tputs); "" when the terminal has none.
+std::string capability(const char* name) {
+  const char* value = ::tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return std::string();
+  std::string bytes;
+  g_collected = &bytes;
+  ::tputs(value, 1, collect);
+  g_collected = nullptr;
+  return bytes;
+}
+
+}  // namespace
+
+void write_all(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return;
+    done += static_cast<std::size_t>(wrote);
+  }
+}
+
+TerminalState::TerminalState() {
+  // Output first: the menu draws on standard output and sets its modes there.
+  for (int fd : {STDOUT_FILENO, STDERR_FILENO, STDIN_FILENO}) {
+    if (::isatty(fd)) {
+      fd_ = fd;
+      break;
+    }
+  }
+  if (fd_ < 0) return;
+  int error = 0;
+  // 0 is curses' OK; term.h alone does not name it.
+  if (::setupterm(nullptr, fd_, &error) != 0) return;
+  leave_screen_ = capability("rmcup");
+  reset_looks_ = capability("cnorm") + capability("sgr0");
+}
+
+void TerminalState::save() {
+  saved_ = fd_ >= 0 && ::tcgetattr(fd_, &modes_) == 0;
+}
+
+void TerminalState::restore(Leftovers leftovers) const {
+  if (fd_ < 0) return;
+  std::string bytes;
+  if (leftovers == Leftovers::screen) bytes += leave_screen_;
+  if (leftovers != Leftovers::none) bytes += reset_looks_;
+  write_all(fd_, bytes);
+  // TCSADRAIN, so the bytes above still go out in the modes they were
+  // written in.
+  if (saved_) ::tcsetattr(fd_, TCSADRAIN, &modes_);
+}
+
+}  // namespace vx
