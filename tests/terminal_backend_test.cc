@@ -558,6 +558,9 @@ TEST(TerminalBackend, EveryFrameIsOneWrite) {
       put(grid, row, 0, "\xBA FRAME ROW \xBA", 0x1E);
       put(grid, row, 30, "TEXT", 0x4F);
     }
+    // Curses may send its own set-up (the keypad mode) at its first read,
+    // which is no frame; the counting starts after it.
+    static_cast<void>(terminal->key_waiting());
     std::string counts;
     long before = write_calls();
     const auto count = [&] {

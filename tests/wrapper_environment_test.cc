@@ -195,7 +195,10 @@ TEST(MonochromeDisplay, OptionNoColorDumbTerminalsAndFewColours) {
       {false, {{"TERM", "dumb"}}, 256, true},
       {false, {{"TERM", "vt100"}}, 2, true},
       {false, {{"TERM", "linux"}}, 8, false},
-      {false, {{"TERM", "odd"}}, -1, false},
+      // vt100 and xterm-mono give -1 (no colours), as does a terminal unknown
+      // to terminfo: none can show the colour words.
+      {false, {{"TERM", "vt100"}}, -1, true},
+      {false, {{"TERM", "odd"}}, -1, true},
   };
   for (const Case& c : cases) {
     int colours = c.colours;
@@ -312,6 +315,38 @@ TEST(SampleStore, EditorsThatAreMissingAreLeftOutAndLongHomesGiveTheRoot) {
   ASSERT_EQ(store.menus[0].item_count, 1);
   EXPECT_STREQ(store.items[0][0].execute, "${VISUAL:-${EDITOR:-vi}}");
   EXPECT_STREQ(store.items[0][0].directory, "");
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+class SessionMenuFolderTest : public test::TempDirTest {};
+
+// A user with neither $VELMARIX_HOME nor a folder of their own gets the
+// system-wide menu, but only when it holds a data file.
+TEST_F(SessionMenuFolderTest, TheSystemMenuServesUsersWithoutTheirOwn) {
+  const std::string here = dir_.string();
+  std::filesystem::create_directories(here + "/system");
+  std::filesystem::create_directories(here + "/home");
+  const std::map<std::string, std::string> base = {{"HOME", here + "/home"},
+                                                   {"VELMARIX_SYSTEM_MENU", here + "/system"}};
+  auto with = [&base](std::map<std::string, std::string> extra) {
+    extra.insert(base.begin(), base.end());
+    return extra;
+  };
+  const std::string own = here + "/home/.local/share/velmarix";
+  // No data file in the system folder: the user's own (to be made).
+  EXPECT_EQ(session_menu_folder(fake_environment(with({}))), own);
+  write_bytes(here + "/system/velmarix.dat", {0});
+  EXPECT_EQ(session_menu_folder(fake_environment(with({}))), here + "/system");
+  EXPECT_EQ(session_menu_folder(fake_environment(with({{"VELMARIX_HOME", here + "/x"}}))),
+            here + "/x");
+  std::filesystem::create_directories(own);
+  EXPECT_EQ(session_menu_folder(fake_environment(with({}))), own);
+  EXPECT_EQ(system_menu_folder(fake_environment({})), "/etc/velmarix");
 }
 
 }  // namespace

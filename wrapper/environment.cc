@@ -51,6 +51,22 @@ std::string menu_folder(const Getenv& getenv) {
   return set(home) ? std::string(home) : default_menu_folder(getenv);
 }
 
+std::string system_menu_folder(const Getenv& getenv) {
+  const char* folder = getenv("VELMARIX_SYSTEM_MENU");
+  return set(folder) ? std::string(folder) : std::string("/etc/velmarix");
+}
+
+std::string session_menu_folder(const Getenv& getenv) {
+  const std::string own = menu_folder(getenv);
+  if (set(getenv("VELMARIX_HOME"))) return own;
+  struct stat info;
+  if (::stat(own.c_str(), &info) == 0) return own;
+  const std::string system = system_menu_folder(getenv);
+  const std::string data_file = system + "/velmarix.dat";
+  if (::stat(data_file.c_str(), &info) == 0) return system;
+  return own;
+}
+
 std::string absolute_path(const std::string& path, const std::string& base) {
   if (path.empty() || path[0] == '/' || base.empty()) return path;
   return base + (base.back() == '/' ? "" : "/") + path;
@@ -76,8 +92,8 @@ bool monochrome_display(bool mono_option, const Getenv& getenv,
   if (mono_option || set(getenv("NO_COLOR"))) return true;
   const char* term = getenv("TERM");
   if (!set(term) || std::string(term) == "dumb") return true;
-  int count = colours();
-  return count >= 0 && count < 8;
+  // Fewer than 8 colours, or none known (-1), cannot show the colour words.
+  return colours() < 8;
 }
 
 int terminal_colours() {

@@ -20,6 +20,12 @@ Getenv process_environment();
 std::string default_menu_folder(const Getenv& getenv);
 // $VELMARIX_HOME when set and not empty, else the per-user folder.
 std::string menu_folder(const Getenv& getenv);
+// The system-wide menu folder: $VELMARIX_SYSTEM_MENU when set, else /etc/velmarix.
+std::string system_menu_folder(const Getenv& getenv);
+// The folder m runs: menu_folder, except that a user with no folder of their
+// own and no $VELMARIX_HOME gets the system-wide folder when it holds a data
+// file.
+std::string session_menu_folder(const Getenv& getenv);
 
 // `path` made absolute against `base` (a relative path only).
 std::string absolute_path(const std::string& path, const std::string& base);
@@ -29,7 +35,7 @@ bool make_folders(const std::string& path);
 
 // Whether the display is to be treated as monochrome. `colours` is asked only
 // when nothing else decides: it gives the terminal's number of colours, or -1
-// when that is unknown (then the display counts as colour).
+// when that is unknown (then the display counts as monochrome too).
 bool monochrome_display(bool mono_option, const Getenv& getenv,
                         const std::function<int()>& colours);
 // The terminal's number of colours from `tput colors`, run without a shell;

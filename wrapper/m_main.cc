@@ -16,6 +16,7 @@
 
 #include "protocol/launch_protocol.h"
 #include "store/store.h"
+#include "types/version.h"
 #include "wrapper/arguments.h"
 #include "wrapper/display_text.h"
 #include "wrapper/environment.h"
@@ -29,11 +30,14 @@
 namespace {
 
 const char kHelp[] =
-    "Usage: m [--mono] [--kiosk] [--no-log] [POS1 POS2]\n"
+    "Usage: m [--mono] [--ascii] [--no-mouse] [--kiosk] [--no-log] [POS1 POS2]\n"
     "Runs the velmarix menu, then the program chosen in it, then the menu again\n"
     "on the same highlight, until you quit the menu.\n"
     "  --mono     monochrome display; also when NO_COLOR is set, when TERM is unset\n"
-    "             or dumb, or when `tput colors` reports fewer than 8 colours\n"
+    "             or dumb, or when the terminal has fewer than 8 colours or none\n"
+    "  --ascii    plain ASCII only, the frame included, for terminals whose line\n"
+    "             drawing is wrong\n"
+    "  --no-mouse leave the mouse to the terminal\n"
     "  --kiosk    the session ends only through the menu's Exit to Dos entry (or a\n"
     "             hang-up or SIGTERM): a program that ends or fails brings the menu\n"
     "             back, Ctrl-C, Ctrl-\\ and Ctrl-Z never reach m, and arguments typed\n"
@@ -42,9 +46,12 @@ const char kHelp[] =
     "             login shell: list it in /etc/shells (e.g. /usr/local/bin/m-kiosk)\n"
     "             and give it to the user with chsh -s.\n"
     "  --no-log   do not record launches in the system log (facility user, tag m)\n"
+    "  --version  print the version\n"
     "  POS1 POS2  the menu and entry to highlight, as the launch script passes them\n"
     "Menu folder: $VELMARIX_HOME, else ${XDG_DATA_HOME:-$HOME/.local/share}/velmarix,\n"
-    "created when missing; `vxsetup --sample` fills one with sample menus. m refuses\n"
+    "created when missing; `vxsetup --sample` fills one with sample menus. A user\n"
+    "with neither gets the system-wide menu /etc/velmarix when it holds a data file\n"
+    "(read-only for users; $VELMARIX_SYSTEM_MENU names another folder). m refuses\n"
     "a menu folder or data file that every user may write to or that belongs to a\n"
     "user other than root or you. Launch scripts go to a private folder of the\n"
     "session (below $XDG_RUNTIME_DIR, else $TMPDIR or /tmp), removed when m ends.\n"
@@ -66,6 +73,8 @@ struct Settings {
   vx::DriveRoots roots;
   bool kiosk = false;
   bool log = true;
+  bool ascii = false;
+  bool no_mouse = false;
 };
 
 // Whether the script is the one the menu writes for its Exit to Dos entry,
@@ -85,6 +94,8 @@ int run_cycle(const Settings& settings, const std::string& session,
   const std::string script_path = session + "/" + vx::kLaunchScriptName;
   vx::ChildSetup menu_setup{{{vx::kDataFileVariable, settings.data_file}}, settings.kiosk};
   if (settings.kiosk) menu_setup.environment.emplace_back(vx::kKioskVariable, "1");
+  if (settings.ascii) menu_setup.environment.emplace_back(vx::kAsciiVariable, "1");
+  if (settings.no_mouse) menu_setup.environment.emplace_back(vx::kMouseVariable, "0");
   // Menus in a row that ended without a script.
   int failures = 0;
   while (vx::stop_signal() == 0) {
@@ -160,19 +171,31 @@ int main(int argc, char** argv) {
   bool mono = false;
   bool kiosk = argc > 0 && vx::kiosk_name(argv[0]);
   bool no_log = false;
+  bool ascii = false;
+  bool no_mouse = false;
+  bool version = false;
   std::vector<std::string> positions;
-  if (auto exit_status = vx::handle_command_line(
-          argc, argv, "m", kHelp, {{"--mono", &mono}, {"--kiosk", &kiosk}, {"--no-log", &no_log}},
-          [&positions](const std::string& word) {
-            positions.push_back(word);
-            return std::string();
-          })) {
+  if (auto exit_status = vx::handle_command_line(argc, argv, "m", kHelp,
+                                                 {{"--mono", &mono},
+                                                  {"--ascii", &ascii},
+                                                  {"--no-mouse", &no_mouse},
+                                                  {"--kiosk", &kiosk},
+                                                  {"--no-log", &no_log},
+                                                  {"--version", &version}},
+                                                 [&positions](const std::string& word) {
+                                                   positions.push_back(word);
+                                                   return std::string();
+                                                 })) {
     return *exit_status;
+  }
+  if (version) {
+    std::printf("m (velmarix) %s\n", vx::kVersion);
+    return 0;
   }
 
   vx::Getenv environment = vx::process_environment();
   const std::string start = vx::working_directory();
-  const std::string folder = vx::absolute_path(vx::menu_folder(environment), start);
+  const std::string folder = vx::absolute_path(vx::session_menu_folder(environment), start);
   if (!vx::make_folders(folder)) {
     std::fprintf(stderr, "m: cannot create the menu folder %s: %s\n", folder.c_str(),
                  std::strerror(errno));
@@ -197,6 +220,8 @@ int main(int argc, char** argv) {
   };
   settings.kiosk = kiosk;
   settings.log = !no_log;
+  settings.ascii = ascii;
+  settings.no_mouse = no_mouse;
 
   vx::ignore_interrupts(kiosk);
   vx::catch_stop_signals();

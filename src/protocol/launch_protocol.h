@@ -55,6 +55,14 @@ std::string working_directory();
 // text typed at the prompt can expand or start a second command.
 constexpr const char* kKioskVariable = "VELMARIX_KIOSK";
 
+// Read by the menu's terminal when it opens; `m --ascii` and `m --no-mouse`
+// set them. Set and not "0": every glyph is drawn in plain ASCII, the frame
+// included, for terminals whose line drawing is wrong.
+constexpr const char* kAsciiVariable = "VELMARIX_ASCII";
+// "0": the mouse is left to the terminal (no click reaches the menu, and
+// selecting text with the mouse works as usual).
+constexpr const char* kMouseVariable = "VELMARIX_MOUSE";
+
 // The typed arguments as the command line gets them in kiosk mode: each word
 // in single quotes (a quote inside as '\''), words joined by one blank.
 std::string quote_arguments(const std::string& typed);

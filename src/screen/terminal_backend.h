@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "protocol/launch_protocol.h"
 #include "screen/backend.h"
 
 namespace vx {
@@ -23,13 +24,8 @@ class TerminalBackend : public Backend {
   virtual std::uint64_t cells_drawn() const = 0;
 };
 
-// Read from the environment when the terminal opens (`m` sets them from its
-// options). Set and not "0": every glyph is drawn in plain ASCII, the frame
-// included, for terminals whose line drawing is wrong.
-constexpr const char* kAsciiVariable = "VELMARIX_ASCII";
-// "0": the mouse is left to the terminal (no click reaches the menu, and
-// selecting text with the mouse works as usual).
-constexpr const char* kMouseVariable = "VELMARIX_MOUSE";
+// The terminal reads kAsciiVariable and kMouseVariable (protocol) when it
+// opens.
 
 // A key that no command uses, for terminal keys without a meaning here
 // (F10, Page Up, shifted arrows, ...). The menu answers it with the bell.
