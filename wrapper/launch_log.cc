@@ -14,10 +14,6 @@ namespace vx {
 
 namespace {
 
-// The loading line as launch_script_bytes writes it: "echo Loading NAME . . .".
-constexpr const char* kLoadingStart = "echo Loading ";
-constexpr const char* kLoadingEnd = " . . .";
-
 std::string quoted(const std::string& text) {
   return "\"" + log_text(text) + "\"";
 }
@@ -54,10 +50,10 @@ std::string log_text(const std::string& bytes) {
 std::string loading_name(const std::vector<std::string>& lines) {
   if (lines.size() < 3) return std::string();
   const std::string& line = lines[2];
-  const std::size_t start = std::strlen(kLoadingStart);
-  const std::size_t end = std::strlen(kLoadingEnd);
-  if (line.size() < start + end || line.compare(0, start, kLoadingStart) != 0 ||
-      line.compare(line.size() - end, end, kLoadingEnd) != 0) {
+  const std::size_t start = std::strlen(kLoadingPrefix);
+  const std::size_t end = std::strlen(kLoadingSuffix);
+  if (line.size() < start + end || line.compare(0, start, kLoadingPrefix) != 0 ||
+      line.compare(line.size() - end, end, kLoadingSuffix) != 0) {
     return std::string();
   }
   return line.substr(start, line.size() - start - end);

@@ -12,8 +12,6 @@ namespace vx {
 
 namespace {
 
-constexpr const char* kLoadingPrefix = "echo Loading ";
-constexpr const char* kLoadingSuffix = " . . .";
 constexpr const char* kCdRoot = "cd \\";
 constexpr const char* kMenuCall = "m ";
 

@@ -17,6 +17,11 @@ namespace vx {
 
 constexpr const char* kLaunchScriptName = "batch.bat";
 
+// The third line of every script: kLoadingPrefix + the entry's name +
+// kLoadingSuffix.
+constexpr const char* kLoadingPrefix = "echo Loading ";
+constexpr const char* kLoadingSuffix = " . . .";
+
 // Where `m` tells the menu its data file is, when the menu runs in a private
 // folder of the session rather than in the menu folder. Unset: the data
 // file is "velmarix.dat" in the current folder.

@@ -71,24 +71,6 @@ std::vector<Slot> menu_slots(MenuEntry& m) {
   return {text("name", m.name), {"spare", Kind::byte, &m.spare, 0}};
 }
 
-void put_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // ---- Writing
 
 void put_value(std::string& out, const Slot& slot) {
@@ -101,7 +83,7 @@ void put_value(std::string& out, const Slot& slot) {
       out += '"';
       for (std::size_t i = 0; i < slot.size && bytes[i] != 0; ++i) {
         if (bytes[i] == '"' || bytes[i] == '\\') out += '\\';
-        put_utf8(out, cp437_to_unicode(bytes[i]));
+        append_utf8(out, cp437_to_unicode(bytes[i]));
       }
       out += '"';
       return;
@@ -176,7 +158,7 @@ bool decode_utf8(const std::string& line, std::u32string& out) {
 
 std::string utf8(const std::u32string& text) {
   std::string out;
-  for (char32_t c : text) put_utf8(out, c);
+  for (char32_t c : text) append_utf8(out, c);
   return out;
 }
 

@@ -2,6 +2,8 @@
 // equivalents for drawing on a terminal and reading typed characters.
 #pragma once
 
+#include <string>
+
 namespace vx {
 
 // The glyph a character shows as. The control range 1-31 and 127 show their
@@ -17,5 +19,8 @@ char cp437_ascii(unsigned char code);
 // The character whose glyph is the given code point, or -1 when code page 437
 // has none. A blank gives 0x20, never 0.
 int unicode_to_cp437(char32_t code_point);
+
+// Appends a code point to text in UTF-8.
+void append_utf8(std::string& out, char32_t code_point);
 
 }  // namespace vx

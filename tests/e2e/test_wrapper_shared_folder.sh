@@ -13,10 +13,7 @@ mkdir -m 755 "$TMP/menus"
 mkdir -m 1777 "$TMP/out"
 store_file menu=Shared "Who|d||id -un > ran.\$(id -u)|n|y|n|n" >"$TMP/menus/velmarix.dat"
 chmod 644 "$TMP/menus/velmarix.dat"
-listing() {
-  find "$TMP/menus" -printf '%P %y %s %T@ %m %u\n' | sort
-  find "$TMP/menus" -type f -exec md5sum {} + | sort
-}
+listing() { folder_listing "$TMP/menus"; }
 listing >"$TMP/before.txt"
 NOBODY_ID=$(id -u nobody)
 

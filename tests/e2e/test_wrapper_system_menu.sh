@@ -10,10 +10,7 @@ mkdir -m 1777 "$TMP/out"
 chown nobody "$TMP/home"
 store_file menu=Lab "Where|d||id -un > ran|n|y|n|n" >"$TMP/system/velmarix.dat"
 chmod 644 "$TMP/system/velmarix.dat"
-listing() {
-  find "$TMP/system" -printf '%P %y %s %T@ %m %u\n' | sort
-  find "$TMP/system" -type f -exec md5sum {} + | sort
-}
+listing() { folder_listing "$TMP/system"; }
 listing >"$TMP/before.txt"
 
 cat >"$TMP/pane.sh" <<PANE

@@ -12,6 +12,12 @@ RUN="$TMP/run"
 mkdir -m 700 "$RUN"
 
 tmx() { tmux -L "$SOCK" "$@"; }
+# Every file and folder below $1 with its kind, size, time, mode and owner,
+# and the checksums of the files: equal listings mean nothing changed.
+folder_listing() {
+  find "$1" -printf '%P %y %s %T@ %m %u\n' | sort
+  find "$1" -type f -exec md5sum {} + | sort
+}
 # The helpers act on the tmux session $PANE when it is set, else on the
 # only one.
 on_pane() {
