@@ -4,7 +4,8 @@
 #include <term.h>
 #include <unistd.h>
 
-#include <cerrno>
+
+#include "store/write_all.h"
 
 namespace vx {
 
@@ -30,16 +31,6 @@ std::string capability(const char* name) {
 }
 
 }  // namespace
-
-void write_all(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return;
-    done += static_cast<std::size_t>(wrote);
-  }
-}
 
 TerminalState::TerminalState() {
   // Output first: the menu draws on standard output and sets its modes there.

@@ -13,10 +13,6 @@
 
 namespace vx {
 
-// Writes all of `bytes` to fd, going on after interruptions; stops at the
-// first error (a terminal that is gone takes nothing more).
-void write_all(int fd, const std::string& bytes);
-
 // What a program that died may have left behind, beyond the modes.
 enum class Leftovers {
   none,

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "store/write_all.h"
 #include "wrapper/display_text.h"
 
 namespace vx {

@@ -15,6 +15,7 @@
 
 #include "screen/terminal_curses.h"
 #include "screen/terminal_signals.h"
+#include "store/write_all.h"
 #include "types/codepage.h"
 
 namespace vx {

@@ -12,12 +12,12 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "screen/terminal_curses.h"
+#include "store/write_all.h"
 
 namespace vx::terminal_detail {
 namespace {
@@ -63,18 +63,6 @@ const char* capability(const char* name) {
 }
 
 }  // namespace
-
-void write_all(int fd, const char* bytes, std::size_t length) {
-  while (length > 0) {
-    const ssize_t written = write(fd, bytes, length);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    bytes += written;
-    length -= static_cast<std::size_t>(written);
-  }
-}
 
 // Only slow hardware terminals need the delays, and the program sends its
 // frames without curses, which alone would time them.

@@ -16,9 +16,6 @@ inline constexpr std::array<int, 4> kFatalSignals = {SIGINT, SIGTERM, SIGHUP, SI
 
 sigset_t fatal_signal_set();
 
-// write(2) until all is written or the terminal refuses; async-signal-safe.
-void write_all(int fd, const char* bytes, std::size_t length);
-
 // A terminfo string without its padding ($<5>, $<2*/>).
 std::string without_padding(std::string_view text);
 

@@ -9,24 +9,13 @@
 #include <climits>
 #include <cstdlib>
 
+#include "store/write_all.h"
+
 namespace vx {
 
 namespace {
 
 constexpr mode_t kPrivateMode = 0600;
-
-bool write_all(int fd, const Bytes& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 WriteOutcome failed(WriteResult result, int error) {
   return WriteOutcome{result, error};
@@ -82,7 +71,7 @@ WriteOutcome replace_file(const std::string& path, const Bytes& bytes, FileMode 
     if (!done && error == 0) error = errno != 0 ? errno : EIO;
     return done;
   };
-  bool ok = step(write_all(fd, bytes)) && step(::fsync(fd) == 0);
+  bool ok = step(write_all(fd, bytes.data(), bytes.size())) && step(::fsync(fd) == 0);
   // The final mode goes on last, once the contents are complete.
   if (ok && final_mode != kPrivateMode) ok = step(::fchmod(fd, final_mode) == 0);
   ok = step(::close(fd) == 0) && ok;
