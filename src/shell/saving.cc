@@ -11,11 +11,6 @@ namespace vx {
 
 namespace {
 
-std::string base_name(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 constexpr const char* kChangedElsewhere = "The menus were changed in another session; reloaded.";
 
 // Keeps the highlight on a menu and an entry that still exist, or on the
@@ -38,7 +33,7 @@ std::string data_file_path() {
   return path != nullptr && path[0] != '\0' ? std::string(path) : std::string(kDataFileName);
 }
 
-std::string save_message(const SaveOutcome& outcome, const std::string& path) {
+std::string save_message(const SaveOutcome& outcome, const std::string& name) {
   switch (outcome.result) {
     case SaveResult::written:
     case SaveResult::unchanged:
@@ -46,9 +41,9 @@ std::string save_message(const SaveOutcome& outcome, const std::string& path) {
     case SaveResult::changed_elsewhere:
       return kChangedElsewhere;
     case SaveResult::cannot_create:
-      return "Error in creating file \"" + base_name(path) + "\"!";
+      return "Error in creating file \"" + name + "\"!";
     case SaveResult::write_failed:
-      return "Error in writing file \"" + base_name(path) + "\"!";
+      return "Error in writing file \"" + name + "\"!";
   }
   return std::string();
 }
@@ -57,7 +52,7 @@ void save_change(App& app, Selection& selection) {
   const SaveOutcome outcome = app.data_file.save(app.store);
   if (outcome.ok()) return;
   Console& con = app.console;
-  const std::string message = save_message(outcome, app.data_file.path());
+  const std::string message = save_message(outcome, app.data_file.name());
   show_prompt(con, app.store, static_cast<int>((81 - message.size()) / 2), 21, message.c_str());
   con.read_key();
   if (outcome.result == SaveResult::changed_elsewhere) {
@@ -73,7 +68,7 @@ void save_change(App& app, Selection& selection) {
 bool save_data_file(Console& console, DataFile& file, const MenuStore& store) {
   const SaveOutcome outcome = file.save(store);
   if (outcome.ok()) return true;
-  console.put_text(save_message(outcome, file.path()).c_str());
+  console.put_text(save_message(outcome, file.name()).c_str());
   console.read_key();
   return false;
 }

@@ -14,9 +14,9 @@ namespace vx {
 // the current folder.
 std::string data_file_path();
 
-// What the user is told of a save that did not succeed; names the file by
-// its base name, as "velmarix.dat".
-std::string save_message(const SaveOutcome& outcome, const std::string& path);
+// What the user is told of a save that did not succeed; `name` is the file's
+// own name, as "velmarix.dat".
+std::string save_message(const SaveOutcome& outcome, const std::string& name);
 
 // Saves a finished change. A failure is shown in the status area until a
 // key is pressed; when another session changed the file, the store is read

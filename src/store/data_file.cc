@@ -119,6 +119,10 @@ bool DataFile::read_current(bool& exists, Bytes& bytes, int& error) const {
   return true;
 }
 
+std::string DataFile::name() const {
+  return base_name(path_);
+}
+
 LoadOutcome DataFile::load(MenuStore& store) {
   int error = 0;
   readable_ = read_current(exists_, known_, error);

@@ -42,6 +42,8 @@ class DataFile {
   explicit DataFile(std::string path) : path_(std::move(path)) {}
 
   const std::string& path() const { return path_; }
+  // The file's own name, without its folder: what messages call it.
+  std::string name() const;
 
   // Reads the file into the store (which keeps its values where the file
   // does not reach). Never waits: a FIFO or a device counts as unreadable.
