@@ -80,7 +80,8 @@ class StreamReader {
     bytes(text, N);
     // A field is kept whole, bytes after its terminator included; only one
     // without any terminator gets one, since everything else relies on it.
-    if (std::memchr(text, '\0', N) == nullptr) text[N - 1] = '\0';
+    // A zero last byte, the usual case, settles it without a search.
+    if (text[N - 1] != '\0' && std::memchr(text, '\0', N) == nullptr) text[N - 1] = '\0';
   }
   void field(std::uint8_t& value) { bytes(&value, 1); }
   void field(std::int16_t& value) { word(value); }
