@@ -4,7 +4,6 @@
 #include <term.h>
 #include <unistd.h>
 
-
 #include "store/write_all.h"
 
 namespace vx {
