@@ -121,6 +121,13 @@ int run_cycle(const Settings& settings, const std::string& session,
     // A menu killed by a signal could not leave its screen.
     terminal.restore(end.signal != 0 ? vx::Leftovers::screen : vx::Leftovers::none);
     if (vx::stop_signal() != 0) break;
+    // The user quit but the Exit to Dos entry could not be started; the menu
+    // has said so. The session is over, in a kiosk too: there is nothing
+    // else the user could do to leave it.
+    if (end.signal == 0 && end.exit_status == vx::kQuitWithoutScriptStatus) {
+      std::fprintf(stderr, "m: the Exit to Dos entry could not be started; the session ends.\n");
+      return vx::kQuitWithoutScriptStatus;
+    }
 
     std::string script;
     if (end.failed() || !read_file(script_path, script)) {
