@@ -1,12 +1,17 @@
 // The session folder and the checks on the menu folder.
 #include "wrapper/session.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <ctime>
 
 namespace vx {
 
@@ -32,25 +37,232 @@ std::vector<std::string> session_folder_bases(const Getenv& getenv, uid_t user) 
   return bases;
 }
 
-SessionFolder::~SessionFolder() {
-  if (path_.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+bool trusted_base(const struct stat& info, uid_t user) {
+  if (!S_ISDIR(info.st_mode)) return false;
+  const bool sticky = (info.st_mode & S_ISVTX) != 0;
+  const bool others_write = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  if (info.st_uid == user) return sticky || !others_write;
+  return info.st_uid == 0 && sticky;
 }
 
-bool SessionFolder::create(const std::vector<std::string>& bases) {
-  int error = ENOENT;
-  for (std::string base : bases) {
-    while (base.size() > 1 && base.back() == '/') base.pop_back();
-    std::string pattern = (base == "/" ? std::string() : base) + "/m-XXXXXX";
-    if (::mkdtemp(pattern.data()) != nullptr) {
-      path_ = pattern;
-      return true;
+namespace {
+
+constexpr char kSessionPrefix[] = "m-";
+constexpr std::size_t kRandomLength = 6;
+
+bool session_name(const std::string& name) {
+  return name.size() == 2 + kRandomLength && name.compare(0, 2, kSessionPrefix) == 0;
+}
+
+std::string random_characters(std::size_t count) {
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[16] = {};
+  if (::getrandom(bytes, count, 0) != static_cast<ssize_t>(count)) {
+    // No random source: the time and the process still make a name that
+    // the no-replace rename below checks.
+    const auto seed = static_cast<unsigned long>(::time(nullptr)) ^
+                      (static_cast<unsigned long>(::getpid()) << 8) ^
+                      reinterpret_cast<std::uintptr_t>(&count);
+    for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<unsigned char>(seed >> (i * 5));
+  }
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += kAlphabet[bytes[i] % (sizeof kAlphabet - 1)];
+  return text;
+}
+
+// A folder below `base`, opened without following a link.
+int open_folder_at(int base, const std::string& name) {
+  return ::openat(base, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// The names in a folder, but for . and ..
+std::vector<std::string> names_in(int folder) {
+  std::vector<std::string> names;
+  const int copy = ::dup(folder);
+  if (copy < 0) return names;
+  DIR* dir = ::fdopendir(copy);
+  if (dir == nullptr) {
+    ::close(copy);
+    return names;
+  }
+  // The copy shares its reading position with `folder`.
+  ::rewinddir(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+// Removes everything inside a folder, through descriptors only: a link is
+// removed, never followed.
+void remove_contents(int folder) {
+  for (const std::string& name : names_in(folder)) {
+    if (::unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT) continue;
+    const int inner = open_folder_at(folder, name);
+    if (inner < 0) continue;
+    remove_contents(inner);
+    ::close(inner);
+    ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+  }
+}
+
+// Removes the folder that `held` refers to from `base`: under `name`, or,
+// when that now names another folder, under whatever name it was given.
+void remove_folder(int base, const std::string& name, int held) {
+  remove_contents(held);
+  struct stat mine {};
+  if (::fstat(held, &mine) != 0) return;
+  auto is_mine = [&](const std::string& candidate) {
+    struct stat there {};
+    return ::fstatat(base, candidate.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+           there.st_dev == mine.st_dev && there.st_ino == mine.st_ino;
+  };
+  if (is_mine(name)) {
+    ::unlinkat(base, name.c_str(), AT_REMOVEDIR);
+    return;
+  }
+  for (const std::string& other : names_in(base)) {
+    if (is_mine(other)) {
+      ::unlinkat(base, other.c_str(), AT_REMOVEDIR);
+      return;
     }
-    error = errno;
+  }
+}
+
+// The base opened, when `user` may trust it; -1 with errno set otherwise.
+int open_base(const std::string& path, uid_t user) {
+  const int base = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (base < 0) return -1;
+  struct stat info {};
+  if (::fstat(base, &info) != 0 || !trusted_base(info, user)) {
+    ::close(base);
+    errno = EPERM;
+    return -1;
+  }
+  return base;
+}
+
+}  // namespace
+
+SessionFolder::~SessionFolder() {
+  if (fd_ >= 0) {
+    remove_folder(base_, name_, fd_);
+    ::close(fd_);
+  }
+  if (base_ >= 0) ::close(base_);
+}
+
+bool SessionFolder::create(const std::vector<std::string>& bases, uid_t user) {
+  int error = ENOENT;
+  for (const std::string& base_path : bases) {
+    const int base = open_base(base_path, user);
+    if (base < 0) {
+      error = errno;
+      continue;
+    }
+    // Made under a name that no other m takes for a session's, and locked
+    // before it gets its own, so that no m starting meanwhile takes it for
+    // a stale one.
+    const std::string making = "." + std::string(kSessionPrefix) + random_characters(kRandomLength);
+    if (::mkdirat(base, making.c_str(), 0700) != 0) {
+      error = errno;
+      ::close(base);
+      continue;
+    }
+    const int fd = open_folder_at(base, making);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || info.st_uid != user || ::fchmod(fd, 0700) != 0 ||
+        ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      error = errno != 0 ? errno : EPERM;
+      if (fd >= 0) ::close(fd);
+      ::unlinkat(base, making.c_str(), AT_REMOVEDIR);
+      ::close(base);
+      continue;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::string name = kSessionPrefix + random_characters(kRandomLength);
+      if (::renameat2(base, making.c_str(), base, name.c_str(), RENAME_NOREPLACE) == 0) {
+        std::string shown = base_path;
+        while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+        user_ = user;
+        base_ = base;
+        fd_ = fd;
+        name_ = name;
+        path_ = (shown == "/" ? std::string() : shown) + "/" + name;
+        return true;
+      }
+      error = errno;
+      if (error != EEXIST) break;
+    }
+    ::close(fd);
+    ::unlinkat(base, making.c_str(), AT_REMOVEDIR);
+    ::close(base);
   }
   errno = error;
   return false;
+}
+
+bool SessionFolder::enter() const {
+  return ::fchdir(fd_) == 0;
+}
+
+bool SessionFolder::read(const char* name, std::string& bytes) const {
+  bytes.clear();
+  const int fd = ::openat(fd_, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != user_) {
+    ::close(fd);
+    errno = EPERM;
+    return false;
+  }
+  // A launch script is a few hundred bytes; more is not one.
+  constexpr std::size_t kLimit = 1 << 16;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+      return got == 0;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(got));
+    if (bytes.size() > kLimit) {
+      ::close(fd);
+      errno = EFBIG;
+      return false;
+    }
+  }
+}
+
+bool SessionFolder::remove(const char* name) const {
+  return ::unlinkat(fd_, name, 0) == 0 || errno == ENOENT;
+}
+
+int remove_stale_sessions(const std::vector<std::string>& bases, uid_t user) {
+  int removed = 0;
+  for (const std::string& base_path : bases) {
+    const int base = open_base(base_path, user);
+    if (base < 0) continue;
+    for (const std::string& name : names_in(base)) {
+      if (!session_name(name)) continue;
+      const int fd = open_folder_at(base, name);
+      if (fd < 0) continue;
+      struct stat info {};
+      // A lock that can be taken has no m behind it any more.
+      if (::fstat(fd, &info) == 0 && info.st_uid == user && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        remove_folder(base, name, fd);
+        ++removed;
+      }
+      ::close(fd);
+    }
+    ::close(base);
+  }
+  return removed;
 }
 
 std::string unsafe_because(const struct stat& info, uid_t user) {

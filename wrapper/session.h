@@ -19,8 +19,19 @@ namespace vx {
 // it is absolute, then /tmp.
 std::vector<std::string> session_folder_bases(const Getenv& getenv, uid_t user);
 
-// A folder of mode 0700 made for one session (mkdtemp), removed with all it
-// holds when the object goes.
+// Whether a folder may hold the session folders of `user`: it belongs to
+// that user and no one else may write to it, or it is sticky and belongs to
+// the user or to root (as /tmp), so that no one else can rename or replace
+// what is made in it.
+bool trusted_base(const struct stat& info, uid_t user);
+
+// A folder of mode 0700 made for one session, named "m-" and six random
+// characters, and held by a descriptor from the moment it is made: the menu
+// is started in it, the script read and the folder removed through that
+// descriptor, never by its path again, so a folder put in its place under
+// the same name is never used. While the object lives it holds an flock on
+// the folder, which tells other sessions that its m is still running; the
+// folder goes, with all it holds, when the object goes.
 class SessionFolder {
  public:
   SessionFolder() = default;
@@ -28,14 +39,34 @@ class SessionFolder {
   SessionFolder& operator=(const SessionFolder&) = delete;
   ~SessionFolder();
 
-  // Makes the folder below the first base that takes one; false with errno
-  // set when none does.
-  bool create(const std::vector<std::string>& bases);
+  // Makes the folder below the first base that `user` may trust and that
+  // takes one; false with errno set when none does.
+  bool create(const std::vector<std::string>& bases, uid_t user);
+  // Where it was made: for messages and for the script's lines only.
   const std::string& path() const { return path_; }
 
+  // Makes the folder the working directory (fchdir).
+  bool enter() const;
+  // Reads a file of the folder: never through a link, and only a regular
+  // file of the user. False with errno set when there is none or it is not
+  // such a file (EPERM).
+  bool read(const char* name, std::string& bytes) const;
+  // Removes a file of the folder; true when it is gone or was never there.
+  bool remove(const char* name) const;
+
  private:
+  uid_t user_ = 0;
+  int base_ = -1;  // the folder it was made in
+  int fd_ = -1;
+  std::string name_;
   std::string path_;
 };
+
+// Removes the session folders of `user` below the bases whose m has ended
+// without removing them (killed with SIGKILL, or a crash): those whose flock
+// can be taken. Folders of other users, links and folders of any other name
+// are left alone. Returns how many went.
+int remove_stale_sessions(const std::vector<std::string>& bases, uid_t user);
 
 // Why m will not use a folder or a data file, as the rest of a sentence
 // ("is writable by every user (mode 0777)"), or "" when it may: one that
