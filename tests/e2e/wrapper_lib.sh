@@ -25,11 +25,25 @@ on_pane() {
   shift
   tmx "$command" ${PANE:+-t "$PANE"} "$@"
 }
+# Processes a test starts in the background, ended with it.
+BACKGROUND=()
 cleanup() {
   tmx kill-server 2>/dev/null
+  local pid
+  for pid in "${BACKGROUND[@]}"; do kill "$pid" 2>/dev/null; done
   rm -rf "$TMP"
 }
 trap cleanup EXIT
+# A test that needs root says why and is skipped (ctest's SKIP_RETURN_CODE).
+need_root() {
+  [ "$(id -u)" = 0 ] && return
+  echo "SKIP: $*"
+  exit 77
+}
+# Runs a command as the user nobody, as another local user of the machine
+# would: "${AS_NOBODY[@]}" COMMAND. setpriv execs the command, so $! after
+# "${AS_NOBODY[@]}" COMMAND & is the command itself.
+AS_NOBODY=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
 
 fail() {
   echo "FAIL: $*"
@@ -66,7 +80,8 @@ pane_flag() { on_pane display -p "#{$1}"; }
 # `start_m ENV=VALUE... -- ARGS...`. When m ends, the pane shows its status
 # and records the terminal modes it left behind in $TMP/stty$PANE.txt.
 # Set for one call: PANE=NAME starts it in a tmux session of that name;
-# AS_USER=USER runs m as that user; M_PROGRAM=PATH starts m by another
+# AS_USER=USER runs m as that user; LAUNCHER=COMMAND runs m through
+# COMMAND (given m's environment and command line); M_PROGRAM=PATH starts m by another
 # name; JOB_CONTROL=1 runs m as a job of its own, as an interactive shell
 # does (so Ctrl-Z and SIGTSTP could stop it).
 start_m() {
@@ -80,6 +95,7 @@ start_m() {
   for a in "${environment[@]}"; do quoted_env+=" $(printf '%q' "$a")"; done
   for a in "$@"; do quoted_args+=" $(printf '%q' "$a")"; done
   [ -n "${AS_USER:-}" ] && launcher="runuser -u $AS_USER -- env"
+  [ -n "${LAUNCHER:-}" ] && launcher="$LAUNCHER env"
   cat >"$TMP/pane${PANE:-}.sh" <<PANE
 ${JOB_CONTROL:+set -m}
 cd "$TMP"
