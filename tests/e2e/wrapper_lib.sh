@@ -143,13 +143,21 @@ entry() {
   field 2 "$5"; field 2 "$6"; field 2 "$7"; field 2 "$8"
 }
 byte() { printf "\\x$(printf %02x "$1")"; }
-# The header of a data file with the built-in settings and $1 menus.
+# The header of a data file with the built-in settings and $1 menus;
+# EXIT_ENTRY, when set, holds another Exit to Dos entry (the eight fields
+# joined by '|').
 store_header() {
   field 64 "M A I N   M E N U"
   printf '\x00\x07\x00\x06\x00\x0f\x00\x6e'
   field 16 ""
   field 16 ""
-  entry "Exit to Dos" c "" cls n n n ""
+  if [ -n "${EXIT_ENTRY:-}" ]; then
+    local fields
+    IFS='|' read -r -d '' -a fields < <(printf '%s|' "$EXIT_ENTRY")
+    entry "${fields[@]}"
+  else
+    entry "Exit to Dos" c "" cls n n n ""
+  fi
   entry "Screen Saver" c "" cls n y y ""
   printf '\x00\x00'
   field 2 n
