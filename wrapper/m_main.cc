@@ -50,9 +50,11 @@ const char kHelp[] =
     "created when missing; `vxsetup --sample` fills one with sample menus. A user\n"
     "with neither gets the system-wide menu /etc/velmarix when it holds a data file\n"
     "(read-only for users; $VELMARIX_SYSTEM_MENU names another folder). m refuses\n"
-    "a menu folder or data file that every user may write to or that belongs to a\n"
-    "user other than root or you. Launch scripts go to a private folder of the\n"
-    "session (below $XDG_RUNTIME_DIR, else $TMPDIR or /tmp), removed when m ends.\n"
+    "a menu folder or data file that anyone but root and you could change, through\n"
+    "it or a folder above it (see m(1)). Launch scripts go to a private folder of\n"
+    "the session (below $XDG_RUNTIME_DIR, else $TMPDIR or /tmp, where only you or\n"
+    "the sticky bit keep others out), removed when m ends. Exit status 3: the menu\n"
+    "was quit but its Exit to Dos entry could not be started.\n"
     "Drives: every drive letter stands for /, unless VELMARIX_DRIVE_X=/folder names\n"
     "another root for drive X. velmarix is taken from beside m, else from PATH.\n";
 
