@@ -6,12 +6,15 @@
 
 #include "protocol/launch_protocol.h"
 #include "screen/painter.h"
+#include "shell/clock.h"
 
 namespace vx {
 
 namespace {
 
 constexpr const char* kChangedElsewhere = "The menus were changed in another session; reloaded.";
+constexpr const char* kSavingElsewhere =
+    "Another session is saving the menus; your change was not saved.";
 
 // Keeps the highlight on a menu and an entry that still exist, or on the
 // empty slot right after them.
@@ -40,6 +43,8 @@ std::string save_message(const SaveOutcome& outcome, const std::string& name) {
       return std::string();
     case SaveResult::changed_elsewhere:
       return kChangedElsewhere;
+    case SaveResult::busy:
+      return kSavingElsewhere;
     case SaveResult::cannot_create:
       return "Error in creating file \"" + name + "\"!";
     case SaveResult::write_failed:
@@ -49,13 +54,20 @@ std::string save_message(const SaveOutcome& outcome, const std::string& name) {
 }
 
 void save_change(App& app, Selection& selection) {
-  const SaveOutcome outcome = app.data_file.save(app.store);
+  // The clock goes on while another session's save holds this one up.
+  LockWait wait;
+  wait.tick = [&app] {
+    show_clock(app.console, app.store, app.console.now());
+    app.console.refresh();
+  };
+  const SaveOutcome outcome = app.data_file.save(app.store, wait);
   if (outcome.ok()) return;
   Console& con = app.console;
   const std::string message = save_message(outcome, app.data_file.name());
   show_prompt(con, app.store, static_cast<int>((81 - message.size()) / 2), 21, message.c_str());
   con.read_key();
-  if (outcome.result == SaveResult::changed_elsewhere) {
+  // The screen shows what is on disk, not a change that was not saved.
+  if (outcome.result == SaveResult::changed_elsewhere || outcome.result == SaveResult::busy) {
     app.store = default_store(app.mono ? kMonoDefaults : kColourDefaults);
     app.data_file.load(app.store);
     keep_in_range(app.store, selection);

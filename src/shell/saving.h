@@ -19,9 +19,9 @@ std::string data_file_path();
 std::string save_message(const SaveOutcome& outcome, const std::string& name);
 
 // Saves a finished change. A failure is shown in the status area until a
-// key is pressed; when another session changed the file, the store is read
-// again from it and the whole screen repainted, the highlight kept where it
-// still exists.
+// key is pressed; when another session changed the file or kept saving
+// for the whole wait, the store is read again from it and the whole screen
+// repainted, the highlight kept where it still exists.
 void save_change(App& app, Selection& selection);
 
 // Saves at shutdown. A failure is shown at the cursor, in its attribute,
