@@ -76,9 +76,17 @@ class SaveLock {
         // Made meanwhile by another session: open that one.
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return -1;
-        // The umask may have taken bits away.
-        ::fchmod(fd, mode);
-        if (data != nullptr && ::geteuid() == 0) ::fchown(fd, data->st_uid, data->st_gid);
+        // The umask may have taken bits away; root gives the file to the
+        // data file's owner, whose own sessions must open it too.
+        const bool owned =
+            data == nullptr || ::geteuid() != 0 || ::fchown(fd, data->st_uid, data->st_gid) == 0;
+        if (!owned || ::fchmod(fd, mode) != 0) {
+          const int error = errno;
+          ::unlink(path.c_str());
+          ::close(fd);
+          errno = error;
+          return -1;
+        }
         return fd;
       }
       if (fd < 0) return -1;
