@@ -17,6 +17,9 @@ struct App {
   // configuration dialog ends.
   bool config_unlocked = false;
   DataFile data_file{kDataFileName};
+  // Started by `m --kiosk`: menus without a configuration password cannot
+  // be changed, whoever owns them.
+  bool kiosk = false;
 };
 
 // The highlight: a menu, and an entry or -1 while the menu column has the focus.
