@@ -150,8 +150,7 @@ TEST(MenuTextRoundTrip, FullStoreWithEveryCodePageByteComesBack) {
 }
 
 TEST(MenuTextRoundTrip, SampleAndBuiltInStoresComeBack) {
-  const MenuStore sample =
-      sample_store("/home/ann", [](const std::string& name) { return name != "nano"; });
+  const MenuStore sample = sample_store([](const std::string& name) { return name != "nano"; });
   EXPECT_TRUE(same_store(round_trip(sample), sample));
   MenuStore mono = default_store(kMonoDefaults);
   EXPECT_TRUE(same_store(round_trip(mono), mono));

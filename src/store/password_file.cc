@@ -24,9 +24,11 @@ bool hash_character(char c) {
          c == '/' || c == '$';
 }
 
+}  // namespace
+
 // An empty line, or a hash made by one of libcrypt's "$" methods (never the
 // old DES form, which keeps eight characters and is guessed at once).
-bool hash_line(const std::string& line) {
+bool valid_hash_line(const std::string& line) {
   if (line.empty()) return true;
   if (line[0] != '$' || line.size() > CRYPT_OUTPUT_SIZE) return false;
   for (char c : line) {
@@ -34,6 +36,8 @@ bool hash_line(const std::string& line) {
   }
   return true;
 }
+
+namespace {
 
 // Compares without stopping at the first difference, so that the time taken
 // tells nothing of how much of a guess was right.
@@ -115,7 +119,7 @@ bool parse_hash_file(const std::string& text, PasswordHashes& hashes) {
   if (second == std::string::npos || second + 1 != text.size()) return false;
   const std::string program = text.substr(0, first);
   const std::string config = text.substr(first + 1, second - first - 1);
-  if (!hash_line(program) || !hash_line(config)) return false;
+  if (!valid_hash_line(program) || !valid_hash_line(config)) return false;
   hashes.program = program;
   hashes.config = config;
   return true;

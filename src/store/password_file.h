@@ -53,6 +53,9 @@ std::string hash_file_path(const std::string& data_file_path);
 // gives the state clear.
 Passwords read_passwords(const std::string& hash_path, uid_t user);
 
+// Whether a line of the file is of its form: empty, or a crypt(3) hash.
+bool valid_hash_line(const std::string& line);
+
 // The file's text, and back; false when the text is not of that form.
 std::string hash_file_text(const PasswordHashes& hashes);
 bool parse_hash_file(const std::string& text, PasswordHashes& hashes);
