@@ -1,10 +1,27 @@
 # The Debian package of velmarix: `cpack -G DEB` in the build folder makes
-# velmarix_VERSION_ARCH.deb with the three programs, the manual pages and the
-# copyright file, installed below /usr.
+# velmarix_VERSION-REVISION_ARCH.deb with the three programs, the manual
+# pages, the copyright file and the Debian changelog, installed below /usr;
+# its maintainer scripts register m-kiosk as a login shell and take it out
+# again.
 include(GNUInstallDirs)
 
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/packaging/copyright
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/velmarix)
+# Debian keeps the changelog gzipped without a timestamp, so the same text
+# always gives the same bytes.
+if(VELMARIX_GZIP)
+  set(velmarix_changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian.gz)
+  add_custom_command(OUTPUT ${velmarix_changelog}
+    COMMAND ${VELMARIX_GZIP} -9nc ${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog.Debian
+            > ${velmarix_changelog}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog.Debian
+    COMMENT "Compressing the Debian changelog")
+  add_custom_target(debian_changelog ALL DEPENDS ${velmarix_changelog})
+  install(FILES ${velmarix_changelog} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/velmarix)
+endif()
+# lintian's overrides, each with its reason beside it.
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/packaging/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME velmarix)
 
 # The version shown by the programs' banner, unless project() names one.
 if(PROJECT_VERSION)
@@ -18,6 +35,11 @@ set(VELMARIX_PACKAGE_MAINTAINER "velmarix maintainers <maintainers@velmarix.inva
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velmarix)
 set(CPACK_PACKAGE_VERSION ${VELMARIX_PACKAGE_VERSION})
+# The Debian revision: the first packaging of this upstream version.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_SOURCE_DIR}/packaging/postinst
+    ${CMAKE_CURRENT_SOURCE_DIR}/packaging/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # Debug information stays in the build folder, not in the package.
 set(CPACK_STRIP_FILES ON)

@@ -200,7 +200,7 @@ TEST_F(ListEditing, DeleteResults) {
 
 TEST(ListEditingCommands, FullColumnsAndEmptyNames) {
   test::Screen s;
-  for (int m = 0; m < 15; ++m) add_menu(s.app.store, "m" + std::to_string(m));
+  for (int m = 0; m < 15; ++m) add_menu(s.app.store, test::numbered("m", m));
   Selection sel{0, -1};
   s.backend.push_text("first");
   s.backend.push_key(key::kEnter);
@@ -277,7 +277,9 @@ TEST(ListEditingCommands, EntryFormFieldsAndCycling) {
 
 // Random keys through the main loop with configuration open: after every
 // key the slots keep their invariants.
-class RandomKeys : public test::TempDirTest {};  // launches write batch.bat here
+// Launches write batch.bat here, and every change is saved: 30,000 saves,
+// so the folder is in memory.
+class RandomKeys : public test::MemoryDirTest {};
 
 TEST_F(RandomKeys, StreamsThroughTheMainLoopKeepTheInvariants) {
   const KeyCode pool[] = {'i',

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <linux/magic.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,9 +27,12 @@ namespace vx::test {
 // current directory.
 class TempDirTest : public ::testing::Test {
  protected:
+  // The folder that holds the test's own; a fixture may choose another.
+  virtual std::string base_folder() const { return "/tmp"; }
+
   void SetUp() override {
-    char pattern[] = "/tmp/velmarix-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string pattern = base_folder() + "/velmarix-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << pattern;
     dir_ = pattern;
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
@@ -55,6 +60,19 @@ class TempDirTest : public ::testing::Test {
   std::filesystem::path old_;
 };
 
+// For tests that save thousands of times: a folder in memory, where the
+// data file's fsync costs nothing, when the machine has one (/dev/shm is a
+// tmpfs on Linux); else /tmp.
+class MemoryDirTest : public TempDirTest {
+ protected:
+  std::string base_folder() const override {
+    struct statfs info {};
+    const bool in_memory = ::statfs("/dev/shm", &info) == 0 && info.f_type == TMPFS_MAGIC &&
+                           ::access("/dev/shm", W_OK | X_OK) == 0;
+    return in_memory ? "/dev/shm" : "/tmp";
+  }
+};
+
 // A console on the headless backend with a store, for driving single routines.
 struct Screen {
   HeadlessBackend backend{1700000000};
@@ -70,6 +88,14 @@ struct Screen {
 
 // Builds a store with named menus and entries for tests: each string in
 // menus is a menu, each inner vector its entries.
+// "m" and 3 give "m3". Appended in place: GCC 12 at -O3 reports a false
+// overlap (-Wrestrict) for a literal + std::to_string.
+inline std::string numbered(const char* prefix, int number) {
+  std::string name = prefix;
+  name += std::to_string(number);
+  return name;
+}
+
 inline void add_menu(MenuStore& store, const std::string& name,
                      const std::vector<std::string>& entries = {}) {
   int m = store.menu_count++;
@@ -129,7 +155,8 @@ inline std::string key_names(const std::vector<KeyCode>& keys) {
     } else {
       std::snprintf(name, sizeof name, "%04X", k);
     }
-    names += (names.empty() ? "" : " ") + std::string(name);
+    if (!names.empty()) names += ' ';
+    names += name;
   }
   return names;
 }

@@ -94,8 +94,8 @@ TEST(NewlineExpansion, CountsAndDelaysRoundTripThroughTheFile) {
     MenuStore store = colour_store();
     for (int m = 0; m < c.menus; ++m) {
       std::vector<std::string> entries;
-      for (int k = 0; k < (m == 0 ? c.items : 0); ++k) entries.push_back("e" + std::to_string(k));
-      add_menu(store, "menu" + std::to_string(m), entries);
+      for (int k = 0; k < (m == 0 ? c.items : 0); ++k) entries.push_back(test::numbered("e", k));
+      add_menu(store, test::numbered("menu", m), entries);
     }
     store.saver_seconds = c.seconds;
     set_text(store.military_time, "y");
@@ -190,11 +190,11 @@ TEST(DecodeStore, CountsAbove16AreClampedAndSurplusRecordsSkipped) {
   stream.insert(stream.end(), m0.begin(), m0.end());
   stream.insert(stream.end(), m1.begin(), m1.end());
   for (int i = 2; i < 17; ++i) {
-    Bytes mi = menu(("m" + std::to_string(i)).c_str(), 0);
+    Bytes mi = menu(test::numbered("m", i).c_str(), 0);
     stream.insert(stream.end(), mi.begin(), mi.end());
   }
   for (int k = 0; k < 18; ++k) {
-    Bytes e = entry("big" + std::to_string(k));
+    Bytes e = entry(test::numbered("big", k));
     stream.insert(stream.end(), e.begin(), e.end());
   }
   Bytes e = entry("next0");

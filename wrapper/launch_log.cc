@@ -15,7 +15,12 @@ namespace vx {
 namespace {
 
 std::string quoted(const std::string& text) {
-  return "\"" + log_text(text) + "\"";
+  // Appended rather than built with operator+: GCC 12 at -O3 sees a false
+  // overlap in "\"" + std::string (its -Wrestrict bug 105329).
+  std::string out(1, '"');
+  out += log_text(text);
+  out += '"';
+  return out;
 }
 
 std::string result_of(const ScriptOutcome& outcome) {

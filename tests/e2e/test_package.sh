@@ -1,7 +1,10 @@
 # The Debian package: cpack builds it from the build folder with the three
 # programs, every file that `cmake --install` puts in place, the manual pages
-# gzipped and the copyright file; its control data names the package and its
-# libraries; and every manual page renders without a single groff warning.
+# gzipped, the copyright file and the Debian changelog; its control data
+# names the package, its Debian revision and its libraries; its maintainer
+# scripts register m-kiosk as a login shell and remove it again; lintian
+# finds nothing to warn about; and every manual page renders without a
+# single groff warning.
 set -u
 BUILD=$(cd "$1" && pwd)
 SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
@@ -32,14 +35,37 @@ deb=${debs[0]}
 info=$(dpkg-deb -I "$deb") || fail "dpkg-deb -I failed"
 grep -qx ' Package: velmarix' <<<"$info" || fail "package name: $info"
 grep -qE '^ Depends: (.*, )?libncursesw6( \([^)]*\))?(,|$)' <<<"$info" || fail "Depends: $info"
-grep -qE '^ Version: [0-9]' <<<"$info" || fail "no version: $info"
+grep -qE '^ Version: [0-9.]+-1$' <<<"$info" || fail "no version with Debian revision 1: $info"
+
+# The maintainer scripts, run as dpkg would on a private copy of the
+# shells file: configure adds m-kiosk once, remove takes it out.
+mkdir "$TMP/control"
+dpkg-deb -e "$deb" "$TMP/control" || fail "dpkg-deb -e failed"
+mkdir -p "$TMP/dpkg-root/etc"
+shells="$TMP/dpkg-root/etc/shells"
+printf '/bin/sh\n/usr/bin/bash\n' >"$shells"
+run_script() { DPKG_ROOT="$TMP/dpkg-root" sh "$TMP/control/$1" "$2" || fail "$1 $2 failed"; }
+run_script postinst configure
+run_script postinst configure
+[ "$(grep -cx /usr/bin/m-kiosk "$shells")" = 1 ] || fail "postinst: $(cat "$shells")"
+run_script postrm remove
+grep -q m-kiosk "$shells" && fail "postrm left m-kiosk: $(cat "$shells")"
+grep -qx /usr/bin/bash "$shells" || fail "postrm removed another shell"
+
+# lintian, where it is installed: no error and no warning (its overrides
+# carry their reasons in packaging/lintian-overrides).
+if command -v lintian >/dev/null; then
+  out=$(lintian "$deb" 2>&1) || fail "lintian: $out"
+  out=$(grep -v '^running with root privileges is not recommended!$' <<<"$out")
+  [ -z "$out" ] || fail "lintian: $out"
+fi
 
 contents=$(dpkg-deb --contents "$deb" | sed -E 's/^([^ ]+ +){5}//')
 has() { grep -qxF -- "$1" <<<"$contents" || fail "the package lacks $1"; }
 for f in ./usr/bin/velmarix ./usr/bin/m ./usr/bin/vxsetup \
   ./usr/share/man/man1/velmarix.1.gz ./usr/share/man/man1/m.1.gz \
   ./usr/share/man/man1/vxsetup.1.gz ./usr/share/man/man5/velmarix.dat.5.gz \
-  ./usr/share/doc/velmarix/copyright; do
+  ./usr/share/doc/velmarix/copyright ./usr/share/doc/velmarix/changelog.Debian.gz; do
   has "$f"
 done
 has "./usr/share/man/man1/m-kiosk.1.gz -> m.1.gz"

@@ -5,10 +5,10 @@
 # built-in settings; and a folder or data file that someone else could have
 # written is refused before anything runs.
 source "$(dirname "$0")/wrapper_lib.sh"
-[ "$(id -u)" = 0 ] || fail "run as root: the test runs m as a second user, and chowns files to it"
+needs_root "runs m as a second user, and chowns files to it"
 
-# The other user must reach the menus and the build.
-chmod 755 "$TMP"
+# The other user must reach the menus and the programs.
+programs_for nobody
 mkdir -m 755 "$TMP/menus"
 mkdir -m 1777 "$TMP/out"
 store_file menu=Shared "Who|d||id -un > ran.\$(id -u)|n|y|n|n" >"$TMP/menus/velmarix.dat"

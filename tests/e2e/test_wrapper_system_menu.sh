@@ -2,9 +2,9 @@
 # $VELMARIX_HOME gets the administrator's menu, launches from it and comes
 # back, and not one file of it changes.
 source "$(dirname "$0")/wrapper_lib.sh"
-[ "$(id -u)" = 0 ] || fail "run as root: the test runs m as a second user"
+needs_root "runs m as a second user"
 
-chmod 755 "$TMP"
+programs_for nobody
 mkdir -m 755 "$TMP/system" "$TMP/home"
 mkdir -m 1777 "$TMP/out"
 chown nobody "$TMP/home"

@@ -38,6 +38,32 @@ fail() {
   exit 1
 }
 
+# ctest counts a test that ends with this status as skipped.
+SKIPPED=77
+skip() {
+  echo "SKIP: $*"
+  exit "$SKIPPED"
+}
+# Tests that switch users or chown files need root; others skip them.
+needs_root() { [ "$(id -u)" = 0 ] || skip "not root: the test $*"; }
+
+# Makes the programs and $TMP reachable for the user $1 (nobody, say): the
+# checkout may sit below a private folder (a home folder is 0700), so the
+# programs are copied to $TMP/bin, which M then names. Skips when that user
+# still cannot reach them ($TMP itself below a private folder).
+programs_for() {
+  local user=$1 program
+  chmod 755 "$TMP"
+  mkdir -m 755 "$TMP/bin"
+  for program in m velmarix vxsetup; do
+    install -m 755 "$BUILD/$program" "$TMP/bin/$program"
+  done
+  ln -s m "$TMP/bin/m-kiosk"
+  M="$TMP/bin/m"
+  runuser -u "$user" -- test -x "$M" ||
+    skip "$user cannot reach $TMP; set TMPDIR to a folder every user can enter"
+}
+
 plain_screen() { on_pane capture-pane -p -N; }
 colour_screen() { on_pane capture-pane -p -e -N; }
 
