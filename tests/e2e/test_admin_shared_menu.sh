@@ -121,8 +121,10 @@ wait_for_menu
 keys Enter Down Down Down
 wait_for "Processes (q ends)"
 keys Enter
-wait_until 10 pgrep -u kiosk -x top >/dev/null || fail "top did not start"
-top_environment=$(tr '\0' '\n' <"/proc/$(pgrep -u kiosk -x top)/environ")
+kiosk_tty=$(tmx display -p -t kiosk '#{pane_tty}')
+top_pid() { pgrep -u kiosk -t "${kiosk_tty#/dev/}" -x top; }
+wait_until 10 top_pid >/dev/null || fail "top did not start"
+top_environment=$(tr '\0' '\n' <"/proc/$(top_pid)/environ")
 grep -qx SHELL=/usr/sbin/nologin <<<"$top_environment" || fail "a kiosk program got a shell"
 grep -qx LESSSECURE=1 <<<"$top_environment" || fail "a kiosk program got no LESSSECURE"
 keys q
