@@ -275,15 +275,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   clear_folder();
   write_file(vx::kDataFileName, input_file);
-  bool launched = false;
+  bool ended = false;
+  int status = -1;
   {
     vx::Console console{backend};
     try {
-      vx::run_menu(console, colour_invocation());
-      launched = true;
+      status = vx::run_menu(console, colour_invocation());
+      ended = true;
     } catch (const vx::HeadlessBackend::ScriptEnded&) {
     }
   }
+  const bool launched = ended && status == 0;
+  // The menu ends otherwise only through Quit on an Exit to Dos entry that
+  // cannot be started.
+  FUZZ_CHECK(!ended || launched || status == vx::kQuitWithoutScriptStatus);
 
   vx::Bytes script;
   const bool script_written = read_file(vx::kLaunchScriptName, script);
@@ -293,9 +298,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   vx::Bytes saved;
   FUZZ_CHECK(read_file(vx::kDataFileName, saved));
+  if (ended && !launched) {
+    vx::MenuStore store = vx::default_store(vx::kColourDefaults);
+    vx::decode_store(store, vx::collapse_newlines(saved));
+    FUZZ_CHECK(!vx::launchable(store.exit_entry));
+  }
   // The file is the input as long as the menu never saved; once it did, and
   // always after a launch, it is the menu's own encoding.
-  if (launched || saved != input_file) {
+  if (ended || saved != input_file) {
     const std::string misfit = vx::fuzz::misfit_of_written_file(saved);
     if (!misfit.empty()) std::fprintf(stderr, "velmarix.dat as written: %s\n", misfit.c_str());
     FUZZ_CHECK(misfit.empty());

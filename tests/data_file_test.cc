@@ -3,8 +3,10 @@
 // this user only.
 #include "store/data_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -138,7 +140,8 @@ TEST_F(DataFileSession, StaleTemporariesOfAKilledSaveAreRemoved) {
   EXPECT_FALSE(exists("velmarix.dat.Ab12Cd"));
   EXPECT_TRUE(exists("velmarix.dat.keep"));
   EXPECT_TRUE(exists("other.dat.Ab12Cd"));
-  EXPECT_EQ(entries_in_folder(), 3u);
+  EXPECT_TRUE(exists(kSaveLockName));
+  EXPECT_EQ(entries_in_folder(), 4u);
 }
 
 // A save killed at any moment leaves the old file or the new one, byte for
@@ -174,7 +177,49 @@ TEST_F(DataFileSession, AKilledSaveLeavesTheOldFileOrTheNew) {
   file.load(store);
   add_menu(store, "After");
   ASSERT_EQ(file.save(store).result, SaveResult::written);
-  EXPECT_EQ(entries_in_folder(), 1u);
+  // The data file and the save lock.
+  EXPECT_EQ(entries_in_folder(), 2u);
+}
+
+// A save waits a bounded time for another session's save, with the waiting
+// program's clock going on, then gives up without writing. The lock file is
+// made by the first save that writes, with the data file's mode less read
+// for others, so no mere reader can hold it.
+TEST_F(DataFileSession, AHeldSaveLockIsWaitedForBoundedly) {
+  MenuStore store = fresh();
+  write_bytes(kDataFileName, file_of(store));
+  ::chmod(kDataFileName, 0664);
+  DataFile file(kDataFileName);
+  ASSERT_EQ(file.load(store).result, LoadResult::loaded);
+  EXPECT_EQ(file.save(store).result, SaveResult::unchanged);
+  EXPECT_FALSE(exists(kSaveLockName)) << "a run that saves nothing made the lock file";
+
+  add_menu(store, "First");
+  ASSERT_EQ(file.save(store).result, SaveResult::written);
+  struct stat info {};
+  ASSERT_EQ(::lstat(kSaveLockName, &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(info.st_mode & 07777, 0660u);
+
+  // Another session's hold: a lock on another open file of the same name.
+  const int other = ::open(kSaveLockName, O_RDWR | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  const Bytes before = read_bytes(kDataFileName);
+  add_menu(store, "Second");
+  int ticks = 0;
+  const LockWait wait{std::chrono::milliseconds(300), [&ticks] { ++ticks; }};
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(file.save(store, wait).result, SaveResult::busy);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(300));
+  EXPECT_LT(waited, std::chrono::milliseconds(1500));
+  EXPECT_GE(ticks, 3);
+  EXPECT_EQ(read_bytes(kDataFileName), before);
+
+  ::close(other);
+  EXPECT_EQ(file.save(store, wait).result, SaveResult::written);
+  EXPECT_EQ(read_bytes(kDataFileName), file_of(store));
 }
 
 // A linked data file is saved to its target, which keeps its mode; the link
@@ -273,6 +318,41 @@ TEST_F(SavingRun, AChangeElsewhereIsReportedAndReloaded) {
     EXPECT_EQ(selection.menu_index, 1);
     EXPECT_EQ(row(21).find("M A I N   M E N U"), 31u);
   }
+}
+
+// While another session holds the save lock, the menu keeps showing its
+// clock; when the wait runs out the user is told, and after a key the screen
+// shows what is on disk, without the change that was not saved.
+TEST_F(SavingRun, ASaveHeldUpElsewhereIsGivenUpAndReloaded) {
+  MenuStore on_disk = default_store(kColourDefaults);
+  test::add_menu(on_disk, "Stored");
+  save_data(on_disk);
+  std::ofstream(kSaveLockName).close();
+  const int other = ::open(kSaveLockName, O_RDWR | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  for (bool key_pressed : {false, true}) {
+    SCOPED_TRACE(key_pressed ? "after the key" : "while the message stands");
+    App app{console, default_store(kColourDefaults)};
+    console.set_video_mode(kColourMode);
+    ASSERT_EQ(app.data_file.load(app.store).result, LoadResult::loaded);
+    test::add_menu(app.store, "Unsaved");
+    Selection selection{1, -1};
+    const int presents = backend.presents();
+    if (!key_pressed) {
+      EXPECT_THROW(save_change(app, selection), HeadlessBackend::ScriptEnded);
+      EXPECT_EQ(row(21).find("Another session is saving the menus; your change was not saved."),
+                8u);
+      // The clock was shown again and again through the wait.
+      EXPECT_GE(backend.presents() - presents, 10);
+      continue;
+    }
+    backend.push_key('k');
+    save_change(app, selection);
+    EXPECT_TRUE(test::same_store(app.store, on_disk));
+  }
+  ::close(other);
+  EXPECT_EQ(read_bytes(kDataFileName), expand_newlines(encode_store(on_disk)));
 }
 
 }  // namespace

@@ -96,6 +96,29 @@ TEST_F(WriteLaunchScriptTest, WritesBatchBatPrivatelyAfterAskingForArguments) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// In a kiosk an option typed as an argument is refused: the status area
+// says so until a key, and nothing is launched. Elsewhere it is taken.
+TEST_F(WriteLaunchScriptTest, AKioskRefusesTypedOptions) {
+  ProgramEntry finder = entry("Find", "c", "", "find /etc/hostname -name", "n", "n", "y");
+  for (bool kiosk : {true, false}) {
+    SCOPED_TRACE(kiosk ? "kiosk" : "not a kiosk");
+    ::setenv(kKioskVariable, kiosk ? "1" : "", 1);
+    test::Screen screen;
+    screen.backend.push_text("* -exec sh -c id ;");
+    screen.backend.push_key(key::kEnter);
+    screen.backend.push_key('k');
+    const int written = write_launch_script(screen.console, screen.app.store, finder, 0, 0);
+    ::unsetenv(kKioskVariable);
+    EXPECT_EQ(written, kiosk ? 0 : 1);
+    EXPECT_EQ(exists("batch.bat"), !kiosk);
+    EXPECT_EQ(screen.backend.script_done(), kiosk) << "the message waits for a key";
+    if (kiosk) {
+      EXPECT_EQ(screen.row(21).substr(6, 66),
+                "A word beginning with - or + is refused here; nothing was started.");
+    }
+  }
+}
+
 TEST_F(WriteLaunchScriptTest, ReadOnlyScriptIsReportedAndLeftAlone) {
   test::Screen screen;
   write_bytes("batch.bat", {'o', 'l', 'd'});

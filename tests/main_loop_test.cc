@@ -541,11 +541,67 @@ TEST_F(ProgramRun, EmptyConfigPasswordLeavesTheMessageUntilRepaint) {
 }
 
 TEST_F(ProgramRun, AScriptThatCannotBeWrittenIsReportedAndTheMenuGoesOn) {
+  MenuStore store = default_store(kColourDefaults);
+  add_menu(store, "A", {"a0"});
+  save_data(store);
   std::filesystem::create_directory("batch.bat");  // cannot be replaced, even by root
-  keys({key::kEsc});                               // the script then ends at the message's key wait
+  keys({key::kEnter, key::kEnter, 'k', key::kDown});
+  run();  // the script ends in the main loop: the menu went on
+  EXPECT_FALSE(ended);
+  EXPECT_EQ(row(22).find("Good"), 9u) << "the clock line is back";
+  EXPECT_TRUE(backend.script_done());
+}
+
+// Quit always ends the menu once the Exit to Dos entry's password check has
+// passed: when its script cannot be written (a full disk) or its entry
+// cannot be started (a damaged file), the menu says so, waits for a key and
+// ends with status 3, which tells m that the session is over.
+TEST_F(ProgramRun, QuitEndsTheMenuEvenWhenExitToDosCannotBeStarted) {
+  const struct {
+    const char* what;
+    bool damaged;
+    const char* message;
+  } cases[] = {
+      {"no room for the script", false, "Error in creating file \"batch.bat\"!"},
+      {"a line break in the entry", true, "This entry holds a line break and cannot be started."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all("batch.bat");
+    MenuStore store = default_store(kColourDefaults);
+    set_text(store.program_password, "pw");
+    set_text(store.exit_entry.protected_, "y");
+    if (c.damaged) {
+      set_text(store.exit_entry.execute, "cls\nsh");
+    } else {
+      std::filesystem::create_directory("batch.bat");
+    }
+    save_data(store);
+    // A wrong password keeps the menu; the right one ends it.
+    backend.push_seconds(1);  // past the start-up's discarding of keys typed ahead
+    keys({key::kEsc});
+    text("no");
+    keys({key::kEnter, key::kEsc});
+    text("pw");
+    keys({key::kEnter});
+    backend.push_key('k');
+    run();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(status, kQuitWithoutScriptStatus);
+    EXPECT_TRUE(backend.script_done());
+    EXPECT_FALSE(std::filesystem::is_regular_file("batch.bat"));
+  }
+  // The message and its consequence stand until the key.
+  MenuStore store = default_store(kColourDefaults);
+  set_text(store.exit_entry.name, "Leave\n");
+  save_data(store);
+  backend.push_seconds(1);
+  keys({key::kEsc});
   run();
   EXPECT_FALSE(ended);
-  EXPECT_EQ(row(21).substr(19, 35), "Error in creating file \"batch.bat\"!");
+  EXPECT_NE(row(21).find("This entry holds a line break and cannot be started."),
+            std::string::npos);
+  EXPECT_NE(row(22).find("The menu ends without it."), std::string::npos);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ class ProgramTest : public TempDirTest {
   HeadlessBackend backend{1700000000};
   Console console{backend};
   bool ended = false;  // the program returned (a launch script was written)
+  int status = -1;     // what it returned, the program's exit status
 
   void keys(const std::vector<KeyCode>& list) {
     for (KeyCode k : list) backend.push_key(k);
@@ -54,7 +55,7 @@ class ProgramTest : public TempDirTest {
     auto invocation = parse_invocation(args);
     ASSERT_TRUE(invocation.has_value());
     try {
-      run_menu(console, *invocation);
+      status = run_menu(console, *invocation);
       ended = true;
     } catch (const HeadlessBackend::ScriptEnded&) {
       ended = false;

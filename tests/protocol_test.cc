@@ -289,5 +289,20 @@ TEST(QuoteArguments, EveryWordIsOneLiteralArgument) {
   for (const auto& c : cases) EXPECT_EQ(quote_arguments(c.typed), c.quoted) << c.typed;
 }
 
+// Quoting keeps a word one argument, but an option can still make a program
+// run a command (find's -exec, vi's +command), so a kiosk refuses them.
+TEST(KioskRefuses, AnyWordThatBeginsWithMinusOrPlus) {
+  const struct {
+    const char* typed;
+    bool refused;
+  } cases[] = {
+      {"", false},           {"notes.txt", false},         {"a-b c+d", false},
+      {"x=-1", false},       {"* -exec sh -c id ;", true}, {"-", true},
+      {"+!sh", true},        {"file\t+10", true},          {"  --help", true},
+      {"'-x' \"y\"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kiosk_refuses(c.typed), c.refused) << c.typed;
+}
+
 }  // namespace
 }  // namespace vx

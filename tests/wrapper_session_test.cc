@@ -1,11 +1,14 @@
 // What m decides before and after the menu runs: that the session folder is
 // private and goes away, which menu folders and data files it refuses, and,
 // in a kiosk, which script is the way out.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,13 +27,16 @@ class SessionFolderTest : public test::TempDirTest {
 };
 
 TEST_F(SessionFolderTest, APrivateFolderBelowTheFirstBaseThatTakesOneGoneWithAllItHolds) {
+  const uid_t me = ::getuid();
   std::filesystem::create_directory("base");
+  ::chmod("base", 0700);
   std::string made;
   {
     SessionFolder session;
-    ASSERT_TRUE(session.create({here() + "/missing", here() + "/base/"}));
+    ASSERT_TRUE(session.create({here() + "/missing", here() + "/base/"}, me));
     made = session.path();
     EXPECT_EQ(made.rfind(here() + "/base/m-", 0), 0u) << made;
+    EXPECT_EQ(made.size(), here().size() + std::string("/base/m-XXXXXX").size()) << made;
     struct stat info;
     ASSERT_EQ(::stat(made.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
@@ -38,41 +44,163 @@ TEST_F(SessionFolderTest, APrivateFolderBelowTheFirstBaseThatTakesOneGoneWithAll
     std::filesystem::create_directory(made + "/left");
     std::ofstream(made + "/left/over") << "x";
     std::ofstream(made + "/batch.bat") << "x";
+    ASSERT_EQ(::symlink(here().c_str(), (made + "/left/up").c_str()), 0);
     SessionFolder other;
-    ASSERT_TRUE(other.create({here() + "/base"}));
+    ASSERT_TRUE(other.create({here() + "/base"}, me));
     EXPECT_NE(other.path(), made);
   }
   EXPECT_FALSE(std::filesystem::exists(made));
   EXPECT_TRUE(std::filesystem::is_empty("base"));
+  EXPECT_TRUE(std::filesystem::exists("base/../base")) << "a link inside was followed";
   SessionFolder none;
-  EXPECT_FALSE(none.create({here() + "/missing"}));
+  EXPECT_FALSE(none.create({here() + "/missing"}, me));
 }
 
-TEST(UnsafeBecause, WritableByEveryoneOrAnotherUsersIsRefused) {
+// Someone who could rename the session folder and put one of their own in
+// its place under the same name gains nothing: the menu starts, the script
+// is read and the folder removed through the descriptor of the folder that
+// was made, and a script that is a link is never read.
+TEST_F(SessionFolderTest, AFolderPutInItsPlaceIsNeverUsed) {
+  const uid_t me = ::getuid();
+  std::filesystem::create_directory("base");
+  ::chmod("base", 0700);
+  std::optional<SessionFolder> held(std::in_place);
+  SessionFolder& session = *held;
+  ASSERT_TRUE(session.create({here() + "/base"}, me));
+  const std::string made = session.path();
+  const std::string aside = here() + "/base/aside";
+  ASSERT_EQ(::rename(made.c_str(), aside.c_str()), 0);
+  std::filesystem::create_directory(made);
+  std::ofstream(made + "/batch.bat") << "planted";
+
+  std::string bytes;
+  EXPECT_FALSE(session.read("batch.bat", bytes));
+  ASSERT_TRUE(session.enter());
+  EXPECT_EQ(std::filesystem::current_path(), aside);
+  std::ofstream("batch.bat") << "the menu's";
+  EXPECT_TRUE(session.read("batch.bat", bytes));
+  EXPECT_EQ(bytes, "the menu's");
+  EXPECT_TRUE(session.remove("batch.bat"));
+  EXPECT_TRUE(session.remove("batch.bat")) << "a script that is gone counts as removed";
+
+  ASSERT_EQ(::symlink((made + "/batch.bat").c_str(), "batch.bat"), 0);
+  EXPECT_FALSE(session.read("batch.bat", bytes));
+  std::filesystem::current_path(dir_);
+
+  held.reset();
+  EXPECT_FALSE(std::filesystem::exists(aside));
+  EXPECT_TRUE(std::filesystem::exists(made + "/batch.bat")) << "the other folder was touched";
+}
+
+// A base that someone else could write to without the sticky bit, or that
+// belongs to someone else, takes no session folder.
+TEST(TrustedBase, TheUsersOwnOrARootOwnedStickyFolder) {
   const uid_t user = 1000;
+  const struct {
+    mode_t mode;
+    uid_t owner;
+    bool trusted;
+  } cases[] = {
+      {S_IFDIR | 0700, user, true},  {S_IFDIR | 0755, user, true},   {S_IFDIR | 01777, 0, true},
+      {S_IFDIR | 01777, user, true}, {S_IFDIR | 0775, user, false},  {S_IFDIR | 0777, 0, false},
+      {S_IFDIR | 0755, 0, false},    {S_IFDIR | 01777, 1001, false}, {S_IFREG | 0700, user, false},
+  };
+  for (const auto& c : cases) {
+    struct stat info {};
+    info.st_mode = c.mode;
+    info.st_uid = c.owner;
+    EXPECT_EQ(trusted_base(info, user), c.trusted) << std::oct << c.mode << " uid " << c.owner;
+  }
+}
+
+TEST_F(SessionFolderTest, AnUntrustedBaseIsPassedOver) {
+  std::filesystem::create_directory("open");
+  ::chmod("open", 0777);
+  std::filesystem::create_directory("own");
+  ::chmod("own", 0700);
+  SessionFolder session;
+  ASSERT_TRUE(session.create({here() + "/open", here() + "/own"}, ::getuid()));
+  EXPECT_EQ(session.path().rfind(here() + "/own/m-", 0), 0u) << session.path();
+  EXPECT_TRUE(std::filesystem::is_empty("open"));
+}
+
+// The folders that a killed m left behind go when the next m starts: those
+// whose lock can be taken. A running session's, another name's and a link
+// stay.
+TEST_F(SessionFolderTest, StaleSessionFoldersAreRemoved) {
+  const uid_t me = ::getuid();
+  std::filesystem::create_directory("base");
+  ::chmod("base", 0700);
+  const std::vector<std::string> bases = {here() + "/base"};
+  SessionFolder running;
+  ASSERT_TRUE(running.create(bases, me));
+  std::filesystem::create_directories("base/m-Stale1/inner");
+  std::ofstream("base/m-Stale1/batch.bat") << "x";
+  std::ofstream("base/m-Stale1/inner/file") << "x";
+  std::filesystem::create_directory("base/m-Held12");
+  const int held = ::open("base/m-Held12", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  std::filesystem::create_directory("base/m-longer1");
+  std::filesystem::create_directory("elsewhere");
+  ASSERT_EQ(::symlink((here() + "/elsewhere").c_str(), "base/m-Link12"), 0);
+
+  EXPECT_EQ(remove_stale_sessions(bases, me), 1);
+  EXPECT_FALSE(std::filesystem::exists("base/m-Stale1"));
+  EXPECT_TRUE(std::filesystem::exists(running.path()));
+  EXPECT_TRUE(std::filesystem::exists("base/m-Held12"));
+  EXPECT_TRUE(std::filesystem::exists("base/m-longer1"));
+  EXPECT_TRUE(std::filesystem::exists("elsewhere"));
+  ::close(held);
+  EXPECT_EQ(remove_stale_sessions(bases, me), 1);
+  EXPECT_FALSE(std::filesystem::exists("base/m-Held12"));
+}
+
+// Only root and the user may write what m uses: not every user, not another
+// group than the user's private one; a root-owned sticky folder above the
+// menu folder (as /tmp) is the one exception.
+TEST(UnsafeBecause, WritableByOthersOrAnotherUsersIsRefused) {
+  const MenuUser user{1000, 1000};
+  const MenuUser no_private_group{1000, std::nullopt};
   struct Case {
     mode_t mode;
     uid_t owner;
+    gid_t group;
+    bool above;
+    const MenuUser& who;
     std::string why;
   };
   const Case cases[] = {
-      {S_IFDIR | 0755, user, ""},
-      {S_IFDIR | 0700, 0, ""},
-      {S_IFDIR | 0775, user, ""},
-      {S_IFREG | 0644, 0, ""},
-      {S_IFREG | 0200, user, ""},
-      {S_IFDIR | 0777, user, "is writable by every user (mode 0777)"},
-      {S_IFDIR | 01777, 0, "is writable by every user (mode 1777)"},
-      {S_IFDIR | 0702, user, "is writable by every user (mode 0702)"},
-      {S_IFREG | 0666, 0, "is writable by every user (mode 0666)"},
-      {S_IFDIR | 0755, 1001, "belongs to another user (uid 1001)"},
-      {S_IFREG | 0600, 65534, "belongs to another user (uid 65534)"},
+      {S_IFDIR | 0755, 1000, 50, false, user, ""},
+      {S_IFDIR | 0700, 0, 0, false, user, ""},
+      {S_IFDIR | 0775, 1000, 1000, false, user, ""},
+      {S_IFREG | 0664, 0, 1000, false, user, ""},
+      {S_IFREG | 0644, 0, 0, false, user, ""},
+      {S_IFREG | 0200, 1000, 50, false, user, ""},
+      {S_IFDIR | 01777, 0, 0, true, user, ""},
+      {S_IFDIR | 01775, 0, 50, true, user, ""},
+      {S_IFDIR | 0775, 1000, 50, false, user, "is writable by its group (gid 50, mode 0775)"},
+      {S_IFDIR | 0775, 1000, 1000, true, no_private_group,
+       "is writable by its group (gid 1000, mode 0775)"},
+      {S_IFREG | 0660, 0, 50, false, user, "is writable by its group (gid 50, mode 0660)"},
+      {S_IFDIR | 02775, 0, 50, true, user, "is writable by its group (gid 50, mode 2775)"},
+      {S_IFDIR | 0777, 1000, 1000, false, user, "is writable by every user (mode 0777)"},
+      {S_IFDIR | 01777, 0, 0, false, user, "is writable by every user (mode 1777)"},
+      {S_IFDIR | 01777, 1000, 1000, true, user, "is writable by every user (mode 1777)"},
+      {S_IFDIR | 0777, 0, 0, true, user, "is writable by every user (mode 0777)"},
+      {S_IFDIR | 0702, 1000, 1000, false, user, "is writable by every user (mode 0702)"},
+      {S_IFREG | 0666, 0, 0, false, user, "is writable by every user (mode 0666)"},
+      {S_IFDIR | 0755, 1001, 1000, true, user, "belongs to another user (uid 1001)"},
+      {S_IFREG | 0600, 65534, 1000, false, user, "belongs to another user (uid 65534)"},
   };
   for (const Case& c : cases) {
     struct stat info {};
     info.st_mode = c.mode;
     info.st_uid = c.owner;
-    EXPECT_EQ(unsafe_because(info, user), c.why) << std::oct << c.mode << " uid " << c.owner;
+    info.st_gid = c.group;
+    EXPECT_EQ(unsafe_because(info, c.who, c.above), c.why)
+        << std::oct << c.mode << std::dec << " uid " << c.owner << " gid " << c.group
+        << (c.above ? " above" : "");
   }
 }
 
@@ -92,6 +220,48 @@ TEST_F(SessionFolderTest, TheFolderIsCheckedThenTheDataFileWhenThereIsOne) {
   ::chmod(menus.c_str(), 01777);
   EXPECT_EQ(menu_folder_refusal(menus, data, me),
             "m: refusing the menu folder " + menus + ": it is writable by every user (mode 1777).");
+}
+
+// Every folder from / down to what m uses passes the rule, and a link on the
+// way is followed only when its target passes too.
+TEST_F(SessionFolderTest, FoldersAboveAndLinkTargetsAreCheckedToo) {
+  const MenuUser me{::getuid(), std::nullopt};
+  for (const char* folder : {"up", "up/menus", "real", "open"}) {
+    std::filesystem::create_directory(folder);
+    ::chmod(folder, 0755);
+  }
+  std::ofstream("real/menu.dat") << "x";
+  std::ofstream("open/menu.dat") << "x";
+  ::chmod("real/menu.dat", 0644);
+  ::chmod("open/menu.dat", 0644);
+  ::chmod("open", 0777);
+  const std::string menus = here() + "/up/menus";
+  const std::string data = menus + "/velmarix.dat";
+  EXPECT_EQ(path_refusal(menus, me), "");
+  EXPECT_EQ(path_refusal(data, me), "") << "a data file yet to be made";
+  EXPECT_EQ(path_refusal(menus + "/../menus/./", me), "");
+
+  ASSERT_EQ(::symlink("../../real/menu.dat", data.c_str()), 0);
+  EXPECT_EQ(path_refusal(data, me), "");
+  std::filesystem::remove(data);
+  ASSERT_EQ(::symlink((here() + "/open/menu.dat").c_str(), data.c_str()), 0);
+  EXPECT_EQ(path_refusal(data, me), here() + "/open is writable by every user (mode 0777)");
+  std::filesystem::remove(data);
+  ASSERT_EQ(::symlink("velmarix.dat", data.c_str()), 0);
+  EXPECT_EQ(path_refusal(data, me), data + " is a chain of too many links");
+  std::filesystem::remove(data);
+
+  ::chmod("up", 0775);
+  struct stat up {};
+  ASSERT_EQ(::stat("up", &up), 0);
+  EXPECT_EQ(path_refusal(data, me), here() + "/up is writable by its group (gid " +
+                                        std::to_string(up.st_gid) + ", mode 0775)");
+  EXPECT_EQ(path_refusal(data, MenuUser{::getuid(), up.st_gid}), "")
+      << "the user's private group may write";
+  ::chmod("up", 0755);
+  ::chmod(menus.c_str(), 0777);
+  EXPECT_EQ(menu_folder_refusal(menus, data, ::getuid()),
+            "m: refusing the menu folder " + menus + ": it is writable by every user (mode 0777).");
 }
 
 TEST(KioskName, TheNameM_kioskAsCommandOrLoginShell) {

@@ -12,8 +12,6 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -62,9 +60,11 @@ std::string help_text(const std::string& kiosk_link) {
          "sample menus. A user with no data file there and no $VELMARIX_HOME gets the\n"
          "system-wide menu /etc/velmarix when it holds one ($VELMARIX_SYSTEM_MENU names\n"
          "another folder; `vxsetup --system` makes it). m refuses a menu folder or data\n"
-         "file that every user may write to or that belongs to a user other than root\n"
-         "or you. Launch scripts go to a private folder of the session (below\n"
-         "$XDG_RUNTIME_DIR, else $TMPDIR or /tmp), removed when m ends.\n"
+         "file that anyone but root and you could change, through it or a folder above\n"
+         "it (see m(1)). Launch scripts go to a private folder of the session (below\n"
+         "$XDG_RUNTIME_DIR, else $TMPDIR or /tmp, where only you or the sticky bit keep\n"
+         "others out), removed when m ends. Exit status 3: the menu was quit but its\n"
+         "Exit to Dos entry could not be started.\n"
          "Drives: every drive letter stands for /, unless VELMARIX_DRIVE_X=/folder names\n"
          "another root for drive X. velmarix is taken from beside m, else from PATH.\n";
 }
@@ -78,13 +78,6 @@ std::string unreadable_because(const std::string& path) {
   const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   ::close(fd);
   return regular ? std::string() : std::string("not a regular file");
-}
-
-bool read_file(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
 }
 
 // What stays the same for the whole session.
@@ -108,12 +101,12 @@ bool exit_script(const std::vector<std::string>& lines, const std::string& data_
 }
 
 // The menu cycle in the session folder; returns m's exit status.
-int run_cycle(const Settings& settings, const std::string& session,
+int run_cycle(const Settings& settings, const vx::SessionFolder& session,
               std::vector<std::string> positions) {
   vx::TerminalState terminal;
   vx::TerminalSystem system(terminal, vx::locale_is_utf8(), settings.kiosk);
   const vx::LaunchLog log(settings.log);
-  const std::string script_path = session + "/" + vx::kLaunchScriptName;
+  const std::string script_path = session.path() + "/" + vx::kLaunchScriptName;
   vx::ChildSetup menu_setup{{{vx::kDataFileVariable, settings.data_file}}, settings.kiosk};
   if (settings.kiosk) menu_setup.environment.emplace_back(vx::kKioskVariable, "1");
   if (settings.ascii) menu_setup.environment.emplace_back(vx::kAsciiVariable, "1");
@@ -121,14 +114,16 @@ int run_cycle(const Settings& settings, const std::string& session,
   // Menus in a row that ended without a script.
   int failures = 0;
   while (vx::stop_signal() == 0) {
-    if (::chdir(session.c_str()) != 0) {
-      std::fprintf(stderr, "m: cannot enter the session folder %s: %s\n", session.c_str(),
+    // The menu starts in the folder that was made for the session, whatever
+    // its name stands for now.
+    if (!session.enter()) {
+      std::fprintf(stderr, "m: cannot enter the session folder %s: %s\n", session.path().c_str(),
                    std::strerror(errno));
       return 1;
     }
     // An old script must never run after a menu that failed, so it goes
     // before the menu starts.
-    if (::unlink(script_path.c_str()) != 0 && errno != ENOENT) {
+    if (!session.remove(vx::kLaunchScriptName)) {
       std::fprintf(stderr, "m: cannot remove the old %s: %s\n", script_path.c_str(),
                    std::strerror(errno));
       return 1;
@@ -143,9 +138,16 @@ int run_cycle(const Settings& settings, const std::string& session,
     // A menu killed by a signal could not leave its screen.
     terminal.restore(end.signal != 0 ? vx::Leftovers::screen : vx::Leftovers::none);
     if (vx::stop_signal() != 0) break;
+    // The user quit but the Exit to Dos entry could not be started; the menu
+    // has said so. The session is over, in a kiosk too: there is nothing
+    // else the user could do to leave it.
+    if (end.signal == 0 && end.exit_status == vx::kQuitWithoutScriptStatus) {
+      std::fprintf(stderr, "m: the Exit to Dos entry could not be started; the session ends.\n");
+      return vx::kQuitWithoutScriptStatus;
+    }
 
     std::string script;
-    if (end.failed() || !read_file(script_path, script)) {
+    if (end.failed() || !session.read(vx::kLaunchScriptName, script)) {
       const std::string message =
           end.failed() ? vx::end_message("the menu", end) : "m: the menu wrote no launch script.";
       std::fprintf(stderr, "%s\n", message.c_str());
@@ -171,7 +173,7 @@ int run_cycle(const Settings& settings, const std::string& session,
                    script_path.c_str(), line);
       continue;
     }
-    vx::ScriptInterpreter interpreter(system, settings.roots, session);
+    vx::ScriptInterpreter interpreter(system, settings.roots, session.path());
     const vx::ScriptOutcome outcome = interpreter.run(vx::parse_script(script));
     log.record(lines, outcome);
     if (outcome.call_menu) {
@@ -269,12 +271,15 @@ int main(int argc, char** argv) {
   vx::catch_stop_signals();
   int status = 1;
   {
+    const std::vector<std::string> bases = vx::session_folder_bases(environment, ::getuid());
+    // Folders of sessions whose m was killed go first.
+    vx::remove_stale_sessions(bases, ::getuid());
     vx::SessionFolder session;
-    if (!session.create(vx::session_folder_bases(environment, ::getuid()))) {
+    if (!session.create(bases, ::getuid())) {
       std::fprintf(stderr, "m: cannot make a folder for the session: %s\n", std::strerror(errno));
       return 1;
     }
-    status = run_cycle(settings, session.path(), positions);
+    status = run_cycle(settings, session, positions);
   }
   // The session folder is gone; now die of the signal that asked for it.
   if (vx::stop_signal() != 0) vx::die_of_stop_signal();

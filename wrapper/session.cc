@@ -1,12 +1,19 @@
 // The session folder and the checks on the menu folder.
 #include "wrapper/session.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <ctime>
 
 namespace vx {
 
@@ -32,51 +39,393 @@ std::vector<std::string> session_folder_bases(const Getenv& getenv, uid_t user) 
   return bases;
 }
 
-SessionFolder::~SessionFolder() {
-  if (path_.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+bool trusted_base(const struct stat& info, uid_t user) {
+  if (!S_ISDIR(info.st_mode)) return false;
+  const bool sticky = (info.st_mode & S_ISVTX) != 0;
+  const bool others_write = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  if (info.st_uid == user) return sticky || !others_write;
+  return info.st_uid == 0 && sticky;
 }
 
-bool SessionFolder::create(const std::vector<std::string>& bases) {
-  int error = ENOENT;
-  for (std::string base : bases) {
-    while (base.size() > 1 && base.back() == '/') base.pop_back();
-    std::string pattern = (base == "/" ? std::string() : base) + "/m-XXXXXX";
-    if (::mkdtemp(pattern.data()) != nullptr) {
-      path_ = pattern;
-      return true;
+namespace {
+
+constexpr char kSessionPrefix[] = "m-";
+constexpr std::size_t kRandomLength = 6;
+
+bool session_name(const std::string& name) {
+  return name.size() == 2 + kRandomLength && name.compare(0, 2, kSessionPrefix) == 0;
+}
+
+std::string random_characters(std::size_t count) {
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[16] = {};
+  if (::getrandom(bytes, count, 0) != static_cast<ssize_t>(count)) {
+    // No random source: the time and the process still make a name that
+    // the no-replace rename below checks.
+    const auto seed = static_cast<unsigned long>(::time(nullptr)) ^
+                      (static_cast<unsigned long>(::getpid()) << 8) ^
+                      reinterpret_cast<std::uintptr_t>(&count);
+    for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<unsigned char>(seed >> (i * 5));
+  }
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += kAlphabet[bytes[i] % (sizeof kAlphabet - 1)];
+  return text;
+}
+
+// A folder below `base`, opened without following a link.
+int open_folder_at(int base, const std::string& name) {
+  return ::openat(base, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// The names in a folder, but for . and ..
+std::vector<std::string> names_in(int folder) {
+  std::vector<std::string> names;
+  const int copy = ::dup(folder);
+  if (copy < 0) return names;
+  DIR* dir = ::fdopendir(copy);
+  if (dir == nullptr) {
+    ::close(copy);
+    return names;
+  }
+  // The copy shares its reading position with `folder`.
+  ::rewinddir(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+// Removes everything inside a folder, through descriptors only: a link is
+// removed, never followed.
+void remove_contents(int folder) {
+  for (const std::string& name : names_in(folder)) {
+    if (::unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT) continue;
+    const int inner = open_folder_at(folder, name);
+    if (inner < 0) continue;
+    remove_contents(inner);
+    ::close(inner);
+    ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+  }
+}
+
+// Removes the folder that `held` refers to from `base`: under `name`, or,
+// when that now names another folder, under whatever name it was given.
+void remove_folder(int base, const std::string& name, int held) {
+  remove_contents(held);
+  struct stat mine {};
+  if (::fstat(held, &mine) != 0) return;
+  auto is_mine = [&](const std::string& candidate) {
+    struct stat there {};
+    return ::fstatat(base, candidate.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+           there.st_dev == mine.st_dev && there.st_ino == mine.st_ino;
+  };
+  if (is_mine(name)) {
+    ::unlinkat(base, name.c_str(), AT_REMOVEDIR);
+    return;
+  }
+  for (const std::string& other : names_in(base)) {
+    if (is_mine(other)) {
+      ::unlinkat(base, other.c_str(), AT_REMOVEDIR);
+      return;
     }
-    error = errno;
+  }
+}
+
+// The base opened, when `user` may trust it; -1 with errno set otherwise.
+int open_base(const std::string& path, uid_t user) {
+  const int base = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (base < 0) return -1;
+  struct stat info {};
+  if (::fstat(base, &info) != 0 || !trusted_base(info, user)) {
+    ::close(base);
+    errno = EPERM;
+    return -1;
+  }
+  return base;
+}
+
+}  // namespace
+
+SessionFolder::~SessionFolder() {
+  if (fd_ >= 0) {
+    remove_folder(base_, name_, fd_);
+    ::close(fd_);
+  }
+  if (base_ >= 0) ::close(base_);
+}
+
+bool SessionFolder::create(const std::vector<std::string>& bases, uid_t user) {
+  int error = ENOENT;
+  for (const std::string& base_path : bases) {
+    const int base = open_base(base_path, user);
+    if (base < 0) {
+      error = errno;
+      continue;
+    }
+    // Made under a name that no other m takes for a session's, and locked
+    // before it gets its own, so that no m starting meanwhile takes it for
+    // a stale one.
+    const std::string making = "." + std::string(kSessionPrefix) + random_characters(kRandomLength);
+    if (::mkdirat(base, making.c_str(), 0700) != 0) {
+      error = errno;
+      ::close(base);
+      continue;
+    }
+    const int fd = open_folder_at(base, making);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || info.st_uid != user || ::fchmod(fd, 0700) != 0 ||
+        ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      error = errno != 0 ? errno : EPERM;
+      if (fd >= 0) ::close(fd);
+      ::unlinkat(base, making.c_str(), AT_REMOVEDIR);
+      ::close(base);
+      continue;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::string name = kSessionPrefix + random_characters(kRandomLength);
+      if (::renameat2(base, making.c_str(), base, name.c_str(), RENAME_NOREPLACE) == 0) {
+        std::string shown = base_path;
+        while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+        user_ = user;
+        base_ = base;
+        fd_ = fd;
+        name_ = name;
+        path_ = (shown == "/" ? std::string() : shown) + "/" + name;
+        return true;
+      }
+      error = errno;
+      if (error != EEXIST) break;
+    }
+    ::close(fd);
+    ::unlinkat(base, making.c_str(), AT_REMOVEDIR);
+    ::close(base);
   }
   errno = error;
   return false;
 }
 
-std::string unsafe_because(const struct stat& info, uid_t user) {
-  char detail[64];
-  if ((info.st_mode & S_IWOTH) != 0) {
-    std::snprintf(detail, sizeof detail, "is writable by every user (mode %04o)",
-                  static_cast<unsigned>(info.st_mode & 07777));
+bool SessionFolder::enter() const {
+  return ::fchdir(fd_) == 0;
+}
+
+bool SessionFolder::read(const char* name, std::string& bytes) const {
+  bytes.clear();
+  const int fd = ::openat(fd_, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != user_) {
+    ::close(fd);
+    errno = EPERM;
+    return false;
+  }
+  // A launch script is a few hundred bytes; more is not one.
+  constexpr std::size_t kLimit = 1 << 16;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+      return got == 0;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(got));
+    if (bytes.size() > kLimit) {
+      ::close(fd);
+      errno = EFBIG;
+      return false;
+    }
+  }
+}
+
+bool SessionFolder::remove(const char* name) const {
+  return ::unlinkat(fd_, name, 0) == 0 || errno == ENOENT;
+}
+
+int remove_stale_sessions(const std::vector<std::string>& bases, uid_t user) {
+  int removed = 0;
+  for (const std::string& base_path : bases) {
+    const int base = open_base(base_path, user);
+    if (base < 0) continue;
+    for (const std::string& name : names_in(base)) {
+      if (!session_name(name)) continue;
+      const int fd = open_folder_at(base, name);
+      if (fd < 0) continue;
+      struct stat info {};
+      // A lock that can be taken has no m behind it any more.
+      if (::fstat(fd, &info) == 0 && info.st_uid == user && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        remove_folder(base, name, fd);
+        ++removed;
+      }
+      ::close(fd);
+    }
+    ::close(base);
+  }
+  return removed;
+}
+
+MenuUser menu_user(uid_t uid) {
+  MenuUser user{uid, std::nullopt};
+  const passwd* account = ::getpwuid(uid);
+  if (account == nullptr) return user;
+  const std::string name = account->pw_name;
+  const gid_t primary = account->pw_gid;
+  const group* entry = ::getgrgid(primary);
+  if (entry == nullptr || name != entry->gr_name) return user;
+  for (char* const* member = entry->gr_mem; *member != nullptr; ++member) {
+    if (name != *member) return user;
+  }
+  user.private_group = primary;
+  return user;
+}
+
+std::string unsafe_because(const struct stat& info, const MenuUser& user, bool above) {
+  char detail[80];
+  const auto mode = static_cast<unsigned>(info.st_mode & 07777);
+  // Where others cannot rename or remove what is not theirs.
+  const bool shared_sticky = above && info.st_uid == 0 && (info.st_mode & S_ISVTX) != 0;
+  if ((info.st_mode & S_IWOTH) != 0 && !shared_sticky) {
+    std::snprintf(detail, sizeof detail, "is writable by every user (mode %04o)", mode);
     return detail;
   }
-  if (info.st_uid != 0 && info.st_uid != user) {
+  if (info.st_uid != 0 && info.st_uid != user.uid) {
     std::snprintf(detail, sizeof detail, "belongs to another user (uid %u)",
                   static_cast<unsigned>(info.st_uid));
+    return detail;
+  }
+  if ((info.st_mode & S_IWGRP) != 0 && !shared_sticky && info.st_gid != user.private_group) {
+    std::snprintf(detail, sizeof detail, "is writable by its group (gid %u, mode %04o)",
+                  static_cast<unsigned>(info.st_gid), mode);
     return detail;
   }
   return std::string();
 }
 
+namespace {
+
+constexpr int kMostLinks = 40;
+
+// What is wrong with `path` or anything it goes through, as the rest of a
+// message ("it is writable by ...", "/srv is writable by ..."); "" when
+// nothing is. Every folder from / down is checked, and every link on the way
+// (its owner; its target is then walked the same way). What does not exist
+// is not checked: the folder is made by m, the data file by the first save.
+class PathCheck {
+ public:
+  explicit PathCheck(const MenuUser& user) : user_(user) {}
+
+  std::string run(const std::string& path) {
+    links_ = 0;
+    std::string why;
+    walk("/", split(path), why);
+    return why;
+  }
+
+ private:
+  static std::vector<std::string> split(const std::string& path) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : path + "/") {
+      if (c != '/') {
+        part += c;
+      } else if (!part.empty()) {
+        parts.push_back(part);
+        part.clear();
+      }
+    }
+    return parts;
+  }
+  static std::string join(const std::string& folder, const std::string& name) {
+    return (folder == "/" ? std::string() : folder) + "/" + name;
+  }
+  static std::string parent(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
+  }
+
+  // Walks `parts` from the real folder `at`; false once something is wrong
+  // (then `why` says what) or the path ends early.
+  bool walk(std::string at, const std::vector<std::string>& parts, std::string& why) {
+    if (parts.empty()) return check(at, true, why);
+    if (!check(at, false, why)) return false;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      const bool last = i + 1 == parts.size();
+      if (parts[i] == ".") {
+        if (last) return check(at, true, why);
+        continue;
+      }
+      if (parts[i] == "..") {
+        at = parent(at);
+        if (last) return check(at, true, why);
+        continue;
+      }
+      const std::string next = join(at, parts[i]);
+      struct stat info {};
+      if (::lstat(next.c_str(), &info) != 0) return false;
+      if (S_ISLNK(info.st_mode)) {
+        if (!judge(next, info, false, last, why)) return false;
+        if (++links_ > kMostLinks) {
+          why = next + " is a chain of too many links";
+          return false;
+        }
+        std::vector<char> target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) +
+                                 1);
+        const ssize_t n = ::readlink(next.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return false;
+        const std::string to(target.data(), static_cast<std::size_t>(n));
+        std::vector<std::string> rest = split(to);
+        rest.insert(rest.end(), parts.begin() + static_cast<std::ptrdiff_t>(i) + 1, parts.end());
+        if (rest.empty()) return walk(to[0] == '/' ? "/" : at, {"."}, why);
+        return walk(to[0] == '/' ? "/" : at, rest, why);
+      }
+      if (!judge(next, info, !last, last, why)) return false;
+      if (!last && !S_ISDIR(info.st_mode)) return false;
+      at = next;
+    }
+    return true;
+  }
+
+  bool check(const std::string& path, bool last, std::string& why) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return false;
+    return judge(path, info, !last, last, why);
+  }
+
+  // `above`: a folder above what is checked, where a root-owned sticky
+  // folder may be writable by all. `last`: what is checked itself, which
+  // messages call "it".
+  bool judge(const std::string& path, const struct stat& info, bool above, bool last,
+             std::string& why) const {
+    // A link can be made by anyone in a folder they may write to, which the
+    // rule keeps to root and the user; its owner is what counts.
+    struct stat judged = info;
+    if (S_ISLNK(info.st_mode)) judged.st_mode &= ~static_cast<mode_t>(S_IWGRP | S_IWOTH);
+    const std::string reason = unsafe_because(judged, user_, above);
+    if (reason.empty()) return true;
+    why = (last && !S_ISLNK(info.st_mode) ? std::string("it") : path) + " " + reason;
+    return false;
+  }
+
+  const MenuUser& user_;
+  int links_ = 0;
+};
+
+}  // namespace
+
+std::string path_refusal(const std::string& path, const MenuUser& user) {
+  return PathCheck(user).run(path);
+}
+
 std::string menu_folder_refusal(const std::string& folder, const std::string& data_file,
-                                uid_t user) {
-  struct stat info;
-  if (::stat(folder.c_str(), &info) != 0) return std::string();
-  std::string why = unsafe_because(info, user);
-  if (!why.empty()) return "m: refusing the menu folder " + folder + ": it " + why + ".";
-  if (::stat(data_file.c_str(), &info) != 0) return std::string();
-  why = unsafe_because(info, user);
-  if (!why.empty()) return "m: refusing the data file " + data_file + ": it " + why + ".";
+                                uid_t uid) {
+  const MenuUser user = menu_user(uid);
+  std::string why = path_refusal(folder, user);
+  if (!why.empty()) return "m: refusing the menu folder " + folder + ": " + why + ".";
+  why = path_refusal(data_file, user);
+  if (!why.empty()) return "m: refusing the data file " + data_file + ": " + why + ".";
   return std::string();
 }
 

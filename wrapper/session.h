@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,19 @@ namespace vx {
 // it is absolute, then /tmp.
 std::vector<std::string> session_folder_bases(const Getenv& getenv, uid_t user);
 
-// A folder of mode 0700 made for one session (mkdtemp), removed with all it
-// holds when the object goes.
+// Whether a folder may hold the session folders of `user`: it belongs to
+// that user and no one else may write to it, or it is sticky and belongs to
+// the user or to root (as /tmp), so that no one else can rename or replace
+// what is made in it.
+bool trusted_base(const struct stat& info, uid_t user);
+
+// A folder of mode 0700 made for one session, named "m-" and six random
+// characters, and held by a descriptor from the moment it is made: the menu
+// is started in it, the script read and the folder removed through that
+// descriptor, never by its path again, so a folder put in its place under
+// the same name is never used. While the object lives it holds an flock on
+// the folder, which tells other sessions that its m is still running; the
+// folder goes, with all it holds, when the object goes.
 class SessionFolder {
  public:
   SessionFolder() = default;
@@ -28,24 +40,60 @@ class SessionFolder {
   SessionFolder& operator=(const SessionFolder&) = delete;
   ~SessionFolder();
 
-  // Makes the folder below the first base that takes one; false with errno
-  // set when none does.
-  bool create(const std::vector<std::string>& bases);
+  // Makes the folder below the first base that `user` may trust and that
+  // takes one; false with errno set when none does.
+  bool create(const std::vector<std::string>& bases, uid_t user);
+  // Where it was made: for messages and for the script's lines only.
   const std::string& path() const { return path_; }
 
+  // Makes the folder the working directory (fchdir).
+  bool enter() const;
+  // Reads a file of the folder: never through a link, and only a regular
+  // file of the user. False with errno set when there is none or it is not
+  // such a file (EPERM).
+  bool read(const char* name, std::string& bytes) const;
+  // Removes a file of the folder; true when it is gone or was never there.
+  bool remove(const char* name) const;
+
  private:
+  uid_t user_ = 0;
+  int base_ = -1;  // the folder it was made in
+  int fd_ = -1;
+  std::string name_;
   std::string path_;
 };
 
-// Why m will not use a folder or a data file, as the rest of a sentence
-// ("is writable by every user (mode 0777)"), or "" when it may: one that
-// every user may write to, sticky or not, or one that belongs to neither
-// root nor `user` could hold menus that someone else has put there.
-std::string unsafe_because(const struct stat& info, uid_t user);
+// Removes the session folders of `user` below the bases whose m has ended
+// without removing them (killed with SIGKILL, or a crash): those whose flock
+// can be taken. Folders of other users, links and folders of any other name
+// are left alone. Returns how many went.
+int remove_stale_sessions(const std::vector<std::string>& bases, uid_t user);
 
-// The one-line message that refuses the menu folder (and, when it exists,
-// the data file in it); "" when both may be used.
-std::string menu_folder_refusal(const std::string& folder, const std::string& data_file,
-                                uid_t user);
+// The user m runs for and their private group: the primary group, when it
+// is named like the user and has no other members.
+struct MenuUser {
+  uid_t uid = 0;
+  std::optional<gid_t> private_group;
+};
+// From the password and group databases.
+MenuUser menu_user(uid_t uid);
+
+// Why m will not use a folder or a file, as the rest of a sentence ("is
+// writable by every user (mode 0777)"), or "" when it may. It must belong to
+// root or the user, and no one else may write to it: not every user, and
+// not its group unless that is the user's private group. The one exception,
+// for a folder `above` the menu folder, is a root-owned sticky folder such
+// as /tmp, where no one can rename or remove what is not theirs.
+std::string unsafe_because(const struct stat& info, const MenuUser& user, bool above = false);
+
+// Why m will not use `path`: what is wrong with it, with a folder above it
+// up to /, or with a link on the way (a link counts by its owner, and its
+// target must pass in turn), as the rest of a sentence ("it belongs to ...",
+// "/srv is writable by ..."); "" when nothing is.
+std::string path_refusal(const std::string& path, const MenuUser& user);
+
+// The one-line message that refuses the menu folder or the data file in it
+// (both absolute paths) by that rule; "" when both may be used.
+std::string menu_folder_refusal(const std::string& folder, const std::string& data_file, uid_t uid);
 
 }  // namespace vx

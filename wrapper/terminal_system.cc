@@ -27,7 +27,9 @@ volatile sig_atomic_t g_child = 0;
 constexpr int kStopSignals[] = {SIGTERM, SIGHUP};
 // What m changed, for its children to undo.
 bool g_stop_caught[std::size(kStopSignals)] = {};
-bool g_ignores_suspend = false;
+bool g_kiosk_ignores = false;
+// What a kiosk ignores beyond Ctrl-C and Ctrl-\.
+constexpr int kKioskIgnored[] = {SIGTSTP, SIGUSR1, SIGUSR2, SIGALRM};
 
 extern "C" void note_stop(int signal_number) {
   g_stop_signal = signal_number;
@@ -52,7 +54,9 @@ CommandEnd end_of(int wait_status) {
 void reset_child_signals() {
   ::signal(SIGINT, SIG_DFL);
   ::signal(SIGQUIT, SIG_DFL);
-  if (g_ignores_suspend) ::signal(SIGTSTP, SIG_DFL);
+  if (g_kiosk_ignores) {
+    for (int signal_number : kKioskIgnored) ::signal(signal_number, SIG_DFL);
+  }
   for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
     if (g_stop_caught[i]) ::signal(kStopSignals[i], SIG_DFL);
   }
@@ -87,8 +91,8 @@ void ignore_interrupts(bool kiosk) {
   ::signal(SIGINT, SIG_IGN);
   ::signal(SIGQUIT, SIG_IGN);
   if (kiosk) {
-    ::signal(SIGTSTP, SIG_IGN);
-    g_ignores_suspend = true;
+    for (int signal_number : kKioskIgnored) ::signal(signal_number, SIG_IGN);
+    g_kiosk_ignores = true;
   }
 }
 

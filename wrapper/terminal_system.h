@@ -14,7 +14,9 @@ namespace vx {
 // Makes the wrapper ignore SIGINT and SIGQUIT, as a shell does: Ctrl-C and
 // Ctrl-\ reach the program in the foreground, never the menu cycle. A kiosk
 // ignores SIGTSTP too, so Ctrl-Z never stops the cycle and drops the user
-// into whatever started it. Children get the default actions back before
+// into whatever started it, and SIGUSR1, SIGUSR2 and SIGALRM, whose default
+// action ends a process, so that no program launched from it can end the
+// session by sending them. Children get the default actions back before
 // they start.
 void ignore_interrupts(bool kiosk);
 

@@ -2,6 +2,7 @@
 #include "launch/launch_script.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "screen/line_editor.h"
@@ -16,12 +17,30 @@ MenuLocation current_location() {
   return MenuLocation{'c', dos_directory(working_directory())};
 }
 
+namespace {
+
+constexpr const char* kEndsAnyway = "The menu ends without it.";
+
+// Shows why nothing is launched, and when quitting that the menu ends, then
+// waits for a key; 0, the result of a launch that did not happen.
+int not_launched(Console& console, const MenuStore& store, int x, const char* message,
+                 bool quitting) {
+  show_prompt(console, store, x, 21, message);
+  if (quitting) {
+    write_status(console, store, static_cast<int>((81 - std::strlen(kEndsAnyway)) / 2), 22,
+                 kEndsAnyway);
+  }
+  console.read_key();
+  return 0;
+}
+
+}  // namespace
+
 int write_launch_script(Console& console, const MenuStore& store, const ProgramEntry& entry,
-                        std::int8_t menu_index, std::int8_t item_index) {
+                        std::int8_t menu_index, std::int8_t item_index, bool quitting) {
   if (!launchable(entry)) {
-    show_prompt(console, store, 12, 21, "This entry holds a line break and cannot be started.");
-    console.read_key();
-    return 0;
+    return not_launched(console, store, 12, "This entry holds a line break and cannot be started.",
+                        quitting);
   }
   MenuLocation here = current_location();
   char arguments[64] = {};
@@ -32,16 +51,19 @@ int write_launch_script(Console& console, const MenuStore& store, const ProgramE
   // A kiosk passes what was typed as data; elsewhere the script keeps the
   // typed bytes as they are, which a user at a prompt of their own may want.
   const char* kiosk = std::getenv(kKioskVariable);
-  const std::string typed =
-      kiosk != nullptr && kiosk[0] != '\0' ? quote_arguments(arguments) : std::string(arguments);
+  const bool in_kiosk = kiosk != nullptr && kiosk[0] != '\0';
+  if (in_kiosk && kiosk_refuses(arguments)) {
+    return not_launched(console, store, 7,
+                        "A word beginning with - or + is refused here; nothing was started.",
+                        quitting);
+  }
+  const std::string typed = in_kiosk ? quote_arguments(arguments) : std::string(arguments);
   Bytes script = launch_script_bytes(entry, typed, here, flag_yes(store.reset_highlight),
                                      menu_index, item_index);
   // A script that was only partly written must never run, so any failure is
   // reported the same way: the menu stays and nothing is launched.
   if (!replace_file(kLaunchScriptName, script, FileMode::fresh_private).ok()) {
-    show_prompt(console, store, 20, 21, "Error in creating file \"batch.bat\"!");
-    console.read_key();
-    return 0;
+    return not_launched(console, store, 20, "Error in creating file \"batch.bat\"!", quitting);
   }
   return 1;
 }

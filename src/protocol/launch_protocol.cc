@@ -84,6 +84,14 @@ std::string quote_arguments(const std::string& typed) {
   return quoted;
 }
 
+bool kiosk_refuses(const std::string& typed) {
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    const bool word_start = i == 0 || typed[i - 1] == ' ' || typed[i - 1] == '\t';
+    if (word_start && (typed[i] == '-' || typed[i] == '+')) return true;
+  }
+  return false;
+}
+
 bool launchable(const ProgramEntry& entry) {
   for (const char* field : {entry.name, entry.drive, entry.directory, entry.execute}) {
     if (std::strpbrk(field, "\r\n") != nullptr) return false;

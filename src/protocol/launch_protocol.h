@@ -27,6 +27,11 @@ constexpr const char* kLoadingSuffix = " . . .";
 // file is "velmarix.dat" in the current folder.
 constexpr const char* kDataFileVariable = "VELMARIX_DATA_FILE";
 
+// The menu's exit status when the user quit but the Exit to Dos entry's
+// script could not be written or started: the session is over all the same,
+// and `m` ends on it. (1 is the invocation error, 2 an unusable terminal.)
+constexpr int kQuitWithoutScriptStatus = 3;
+
 // The first byte of the menu's first argument: the kind of display.
 constexpr unsigned char kMonoMarker = 0xFD;
 constexpr unsigned char kColourMarker = 0xFE;
@@ -71,6 +76,10 @@ constexpr const char* kMouseVariable = "VELMARIX_MOUSE";
 // The typed arguments as the command line gets them in kiosk mode: each word
 // in single quotes (a quote inside as '\''), words joined by one blank.
 std::string quote_arguments(const std::string& typed);
+// Whether a kiosk refuses the typed arguments: a word that begins with '-'
+// or '+' is an option (find's -exec, vi's and less's +command) and could
+// have the program run a command, however it is quoted.
+bool kiosk_refuses(const std::string& typed);
 
 // Whether the entry can be written into a script whose lines keep their
 // kinds: no CR or LF in its name, drive, directory or command. Only a crafted

@@ -59,6 +59,8 @@ class Console {
   const MouseEvent& last_mouse() const { return mouse_; }
   // Shows the grid, then sleeps until a key is waiting or the next second.
   void wait_key_or_tick();
+  // Shows the grid now, for a wait that is not for a key.
+  void refresh() { present(); }
   std::int64_t now() { return backend_.now(); }
 
   const Grid& grid() const { return grid_; }

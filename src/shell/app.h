@@ -17,6 +17,9 @@ struct App {
   // configuration dialog ends.
   bool config_unlocked = false;
   DataFile data_file{kDataFileName};
+  // Quit passed the Exit to Dos entry's password check but its script could
+  // not be written: the menu ends without one.
+  bool quit_without_script = false;
   // Started by `m --kiosk`: menus without a configuration password cannot
   // be changed, whoever owns them.
   bool kiosk = false;

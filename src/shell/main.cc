@@ -35,8 +35,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   vx::Console console(*terminal);
-  vx::run_menu(console, *invocation);
+  const int status = vx::run_menu(console, *invocation);
   terminal->restore();
-  // Reached only after a launch script has been written.
-  return 0;
+  return status;
 }

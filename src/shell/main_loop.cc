@@ -41,6 +41,19 @@ bool launch(App& app, const ProgramEntry& entry, std::int8_t menu, std::int8_t i
   return done;
 }
 
+// Quit ends the menu once the Exit to Dos entry's password check has passed,
+// also when its script cannot be written or started (a full disk, a damaged
+// entry): a menu that cannot be left would trap the user at the terminal.
+bool quit(App& app) {
+  const ProgramEntry& exit_entry = app.store.exit_entry;
+  if (!protection_check(app.console, app.store, app.data_file.passwords(), exit_entry))
+    return false;
+  const bool written = write_launch_script(app.console, app.store, exit_entry, 0, -1, true) == 1;
+  show_status(app.console, app.store);
+  app.quit_without_script = !written;
+  return true;
+}
+
 bool launch_screen_saver(App& app, const Selection& selection) {
   const ProgramEntry& saver = app.store.saver_entry;
   // An unprotected screen saver starts without touching the status area.
@@ -98,7 +111,7 @@ bool run_command(App& app, Selection& selection, KeyCode key) {
         selection.item_index = -1;
         return false;
       }
-      return launch(app, store.exit_entry, 0, -1);
+      return quit(app);
     case Command::left:
       selection.item_index = -1;
       return false;

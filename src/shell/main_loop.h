@@ -28,7 +28,8 @@ enum class Command {
 // Looks a key up in the command table; whole 16-bit codes only.
 Command command_for(KeyCode key);
 
-// Runs one key's command. True when a launch script was written.
+// Runs one key's command. True when the menu is to end: a launch script was
+// written, or Quit could not write one (then app.quit_without_script).
 bool run_command(App& app, Selection& selection, KeyCode key);
 
 // Runs one mouse event: a click on a menu or an entry moves the highlight
@@ -37,7 +38,8 @@ bool run_command(App& app, Selection& selection, KeyCode key);
 // nothing, without a bell. True when a launch script was written.
 bool run_mouse(App& app, Selection& selection, const MouseEvent& event);
 
-// Runs passes until a launch script has been written.
+// Runs passes until a launch script has been written or Quit could not
+// write one.
 void main_loop(App& app, Selection& selection);
 
 }  // namespace vx

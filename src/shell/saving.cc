@@ -8,6 +8,7 @@
 
 #include "protocol/launch_protocol.h"
 #include "screen/painter.h"
+#include "shell/clock.h"
 #include "store/password_file.h"
 
 namespace vx {
@@ -15,6 +16,8 @@ namespace vx {
 namespace {
 
 constexpr const char* kChangedElsewhere = "The menus were changed in another session; reloaded.";
+constexpr const char* kSavingElsewhere =
+    "Another session is saving the menus; your change was not saved.";
 constexpr const char* kCannotChange = "The menus cannot be changed here: ";
 
 // Shows a message centred in the status area and waits for a key.
@@ -51,6 +54,8 @@ std::string save_message(const SaveOutcome& outcome, const std::string& name) {
       return std::string();
     case SaveResult::changed_elsewhere:
       return kChangedElsewhere;
+    case SaveResult::busy:
+      return kSavingElsewhere;
     case SaveResult::cannot_create:
       return "Error in creating file \"" + name + "\"!";
     case SaveResult::write_failed:
@@ -112,7 +117,13 @@ std::string load_message(const LoadOutcome& outcome, const DataFile& file) {
 }
 
 void save_change(App& app, Selection& selection) {
-  const SaveOutcome outcome = app.data_file.save(app.store);
+  // The clock goes on while another session's save holds this one up.
+  LockWait wait;
+  wait.tick = [&app] {
+    show_clock(app.console, app.store, app.console.now());
+    app.console.refresh();
+  };
+  const SaveOutcome outcome = app.data_file.save(app.store, wait);
   if (outcome.ok()) return;
   Console& con = app.console;
   show_message(app, save_message(outcome, app.data_file.name()));

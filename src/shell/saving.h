@@ -35,9 +35,9 @@ std::string load_message(const LoadOutcome& outcome, const DataFile& file);
 
 // Saves a finished change. A failure is shown in the status area until a
 // key is pressed; then the store is read again from the file, so that the
-// menu never shows a change that is not on disk (or one that another session
-// made is shown), and the whole screen is repainted, the highlight kept
-// where it still exists.
+// menu never shows a change that is not on disk (and shows one that another
+// session made), and the whole screen is repainted, the highlight kept where
+// it still exists.
 void save_change(App& app, Selection& selection);
 
 // Saves at shutdown. A failure is shown at the cursor, in its attribute,

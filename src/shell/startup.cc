@@ -27,13 +27,14 @@ std::optional<Invocation> parse_invocation(const std::vector<std::string>& args)
   return invocation;
 }
 
-void run_menu(Console& console, const Invocation& invocation) {
+int run_menu(Console& console, const Invocation& invocation) {
   console.set_video_mode(invocation.mono ? kMonoMode : kColourMode);
   App app{console,
           default_store(invocation.mono ? kMonoDefaults : kColourDefaults),
           invocation.mono,
           false,
           DataFile(data_file_path()),
+          false,
           invocation.kiosk};
   // A file that cannot be read leaves the defaults; it is never replaced.
   const LoadOutcome loaded = app.data_file.load(app.store);
@@ -59,6 +60,7 @@ void run_menu(Console& console, const Invocation& invocation) {
   fill_screen(console, app.store);
   save_data_file(console, app.data_file, app.store);
   console.set_cursor_shape(CursorShape::normal);
+  return app.quit_without_script ? kQuitWithoutScriptStatus : 0;
 }
 
 }  // namespace vx

@@ -34,6 +34,8 @@ std::optional<Invocation> parse_invocation(const std::vector<std::string>& args)
 
 // Loads the data file, paints the screen, runs the main loop until a launch
 // script has been written, then blanks the screen and saves the data file.
-void run_menu(Console& console, const Invocation& invocation);
+// Returns the program's exit status: 0 after a launch script was written,
+// kQuitWithoutScriptStatus when Quit could not write one.
+int run_menu(Console& console, const Invocation& invocation);
 
 }  // namespace vx

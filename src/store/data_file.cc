@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <ctime>
 
 #include "store/store.h"
 
@@ -17,26 +19,85 @@ namespace vx {
 
 namespace {
 
-// Holds an exclusive lock on a folder while sessions compare and replace a
-// file in it, so that two saves never interleave. Where the folder cannot be
-// opened the save goes on unlocked: the comparison still catches most races.
-class FolderLock {
+// Holds the save lock of a menu folder: an exclusive flock on its lock file.
+class SaveLock {
  public:
-  explicit FolderLock(const std::string& folder)
-      : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fd_ >= 0) {
-      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-      }
-    }
-  }
-  ~FolderLock() {
+  SaveLock() = default;
+  ~SaveLock() {
     if (fd_ >= 0) ::close(fd_);
   }
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
+  SaveLock(const SaveLock&) = delete;
+  SaveLock& operator=(const SaveLock&) = delete;
+
+  // Opens the lock file, making it when missing, and waits for the lock;
+  // `data` is the data file's status, or nullptr when there is none yet.
+  // Gives `written` once the lock is held, else why the save cannot go on.
+  SaveResult take(const std::string& lock_path, const struct stat* data, const LockWait& wait,
+                  int& error) {
+    fd_ = open_lock_file(lock_path, data);
+    if (fd_ < 0) {
+      error = errno;
+      return SaveResult::cannot_create;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + wait.limit;
+    // flock has no timeout, so the lock is tried again every few tens of
+    // milliseconds until the deadline; the waiting program goes on meanwhile.
+    for (;;) {
+      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return SaveResult::written;
+      if (errno != EWOULDBLOCK && errno != EINTR) {
+        error = errno;
+        return SaveResult::cannot_create;
+      }
+      const auto left = deadline - std::chrono::steady_clock::now();
+      if (left <= std::chrono::steady_clock::duration::zero()) return SaveResult::busy;
+      if (wait.tick) wait.tick();
+      const auto nap = std::min<std::chrono::steady_clock::duration>(left, kRetry);
+      const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(nap).count();
+      timespec pause{static_cast<time_t>(nanoseconds / 1000000000),
+                     static_cast<long>(nanoseconds % 1000000000)};
+      ::nanosleep(&pause, nullptr);
+    }
+  }
 
  private:
-  int fd_;
+  static constexpr std::chrono::milliseconds kRetry{50};
+
+  // The lock file never follows a link and is never a FIFO or a device. A
+  // new one takes the data file's owner and group and its mode less read for
+  // others; without a data file it is private.
+  static int open_lock_file(const std::string& path, const struct stat* data) {
+    constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      int fd = ::open(path.c_str(), kFlags);
+      if (fd < 0 && errno == ENOENT) {
+        const mode_t mode =
+            data != nullptr ? ((data->st_mode & 0666 & ~S_IROTH) | S_IRUSR | S_IWUSR) : 0600;
+        fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, mode);
+        // Made meanwhile by another session: open that one.
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return -1;
+        // The umask may have taken bits away.
+        ::fchmod(fd, mode);
+        if (data != nullptr && ::geteuid() == 0 && ::fchown(fd, data->st_uid, data->st_gid) != 0) {
+          // Left root's, the lock can be taken by root's saves only: no
+          // worse than a read-only menu for the others, and never unsafe.
+        }
+        return fd;
+      }
+      if (fd < 0) return -1;
+      struct stat info {};
+      if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+      }
+      return fd;
+    }
+    errno = EEXIST;
+    return -1;
+  }
+
+  int fd_ = -1;
 };
 
 std::string folder_of(const std::string& path) {
@@ -51,7 +112,7 @@ std::string base_name(const std::string& path) {
 }
 
 // Removes the temporary files that a save killed half-way left behind. Called
-// under the folder lock, when no other save can be running, and only for this
+// under the save lock, when no other save can be running, and only for this
 // user's own files.
 void remove_stale_temporaries(const std::string& path) {
   const std::string folder = folder_of(path);
@@ -146,7 +207,7 @@ LoadOutcome DataFile::load(MenuStore& store) {
   return LoadOutcome{};
 }
 
-SaveOutcome DataFile::save(const MenuStore& store) {
+SaveOutcome DataFile::save(const MenuStore& store, const LockWait& wait) {
   if (!readable_) return SaveOutcome{SaveResult::cannot_create, read_error_};
   if (passwords_.state == HashState::broken) return SaveOutcome{SaveResult::cannot_create, EACCES};
   Bytes bytes = expand_newlines(encode_store(store));
@@ -156,10 +217,22 @@ SaveOutcome DataFile::save(const MenuStore& store) {
   if (!data_changed && hash_text == hash_text_) return SaveOutcome{SaveResult::unchanged, 0};
 
   if (!make_missing_folders(folder_of(path_))) return SaveOutcome{SaveResult::cannot_create, errno};
-  FolderLock lock(folder_of(path_));
+  struct stat data {};
+  const bool data_exists = ::stat(path_.c_str(), &data) == 0;
+  // A read-only file is never replaced (see replace_file); no lock file is
+  // made for a save that cannot happen.
+  if (data_exists && (data.st_mode & S_IWUSR) == 0) {
+    return SaveOutcome{SaveResult::cannot_create, EACCES};
+  }
+  SaveLock lock;
+  int error = 0;
+  const std::string lock_path = folder_of(path_) + "/" + kSaveLockName;
+  if (SaveResult taken = lock.take(lock_path, data_exists ? &data : nullptr, wait, error);
+      taken != SaveResult::written) {
+    return SaveOutcome{taken, error};
+  }
   bool exists = false;
   Bytes current;
-  int error = 0;
   if (!read_current(exists, current, error)) return SaveOutcome{SaveResult::cannot_create, error};
   if (exists != exists_ || current != known_) return SaveOutcome{SaveResult::changed_elsewhere, 0};
   remove_stale_temporaries(path_);

@@ -3,6 +3,8 @@
 // another session made meanwhile; a file it could not read it never replaces.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 
 #include "store/password_file.h"
@@ -27,6 +29,7 @@ enum class SaveResult {
   written,
   unchanged,          // the file already holds these bytes; nothing was written
   changed_elsewhere,  // the file no longer holds what this session saw; not written
+  busy,               // another session held the save lock for the whole wait; not written
   cannot_create,
   write_failed,
 };
@@ -47,6 +50,20 @@ enum class ChangeRefusal {
   passwords_unreadable,  // the hash file cannot be read or trusted
 };
 
+// The file beside the data file that saves lock, so that two never
+// interleave. Only those who may write the menus can open it (it is made
+// with the data file's owner and mode, less read for others), so a user who
+// can merely read them can never hold a save up.
+constexpr const char* kSaveLockName = ".velmarix.lock";
+
+// How long a save waits for the lock that another session's save holds, and
+// what the waiting program does meanwhile: `tick` is called every few tens
+// of milliseconds, so the menu's clock goes on.
+struct LockWait {
+  std::chrono::milliseconds limit{2000};
+  std::function<void()> tick;
+};
+
 class DataFile {
  public:
   explicit DataFile(std::string path) : path_(std::move(path)) {}
@@ -61,10 +78,11 @@ class DataFile {
 
   // Writes the store when its bytes differ from what the file held when this
   // session last read or wrote it, and only while the file still holds that.
-  // A file that could not be read is never replaced (cannot_create).
-  // In a hashed menu the hash file is written first, under the same lock,
-  // when passwords() holds other hashes than it.
-  SaveOutcome save(const MenuStore& store);
+  // A file that could not be read is never replaced (cannot_create). The
+  // lock file is made only here, when there is something to write. In a
+  // hashed menu the hash file is written first, under the same lock, when
+  // passwords() holds other hashes than it.
+  SaveOutcome save(const MenuStore& store, const LockWait& wait = {});
 
   // Whether a save could succeed now, checked before a change is begun.
   ChangeRefusal change_refusal() const;

@@ -561,7 +561,7 @@ ExportResult export_data_file(const std::string& path, bool with_passwords) {
 
 ImportResult import_data_file(const std::string& text, const std::string& path) {
   // DataFile replaces the file with replace_file (keep_existing) under the
-  // folder lock, and only while the file still holds what was read here, so
+  // save lock, and only while the file still holds what was read here, so
   // a menu saving at the same moment is never overwritten unseen.
   DataFile file(path);
   MenuStore base = default_store(kColourDefaults);
@@ -609,6 +609,9 @@ ImportResult import_data_file(const std::string& text, const std::string& path) 
   const SaveOutcome saved = file.save(store);
   if (saved.result == SaveResult::changed_elsewhere) {
     result.errors.push_back(path + " was changed by someone else meanwhile; it was not written");
+  } else if (saved.result == SaveResult::busy) {
+    result.errors.push_back("another session is saving the menus of " + path +
+                            "; nothing was imported");
   } else if (!saved.ok()) {
     result.errors.push_back("cannot write " + path + ": " + std::strerror(saved.error));
   }

@@ -5,7 +5,7 @@
 # built-in settings; and a folder or data file that someone else could have
 # written is refused before anything runs.
 source "$(dirname "$0")/wrapper_lib.sh"
-needs_root "runs m as a second user, and chowns files to it"
+needs_root "the test runs m as a second user, and chowns files to it"
 
 # The other user must reach the menus and the programs.
 programs_for nobody

@@ -2,7 +2,7 @@
 # $VELMARIX_HOME gets the administrator's menu, launches from it and comes
 # back, and not one file of it changes.
 source "$(dirname "$0")/wrapper_lib.sh"
-needs_root "runs m as a second user"
+needs_root "the test runs m as a second user"
 
 programs_for nobody
 mkdir -m 755 "$TMP/system" "$TMP/home"

@@ -25,11 +25,19 @@ on_pane() {
   shift
   tmx "$command" ${PANE:+-t "$PANE"} "$@"
 }
+# Processes a test starts in the background, ended with it.
+BACKGROUND=()
 cleanup() {
   tmx kill-server 2>/dev/null
+  local pid
+  for pid in "${BACKGROUND[@]}"; do kill "$pid" 2>/dev/null; done
   rm -rf "$TMP"
 }
 trap cleanup EXIT
+# Runs a command as the user nobody, as another local user of the machine
+# would: "${AS_NOBODY[@]}" COMMAND. setpriv execs the command, so $! after
+# "${AS_NOBODY[@]}" COMMAND & is the command itself.
+AS_NOBODY=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
 
 fail() {
   echo "FAIL: $*"
@@ -44,8 +52,9 @@ skip() {
   echo "SKIP: $*"
   exit "$SKIPPED"
 }
-# Tests that switch users or chown files need root; others skip them.
-needs_root() { [ "$(id -u)" = 0 ] || skip "not root: the test $*"; }
+# Tests that switch users or chown files need root; others skip them,
+# saying why: `needs_root "REASON"`.
+needs_root() { [ "$(id -u)" = 0 ] || skip "not root: $*"; }
 
 # Makes the programs and $TMP reachable for the user $1 (nobody, say): the
 # checkout may sit below a private folder (a home folder is 0700), so the
@@ -92,7 +101,8 @@ pane_flag() { on_pane display -p "#{$1}"; }
 # `start_m ENV=VALUE... -- ARGS...`. When m ends, the pane shows its status
 # and records the terminal modes it left behind in $TMP/stty$PANE.txt.
 # Set for one call: PANE=NAME starts it in a tmux session of that name;
-# AS_USER=USER runs m as that user; M_PROGRAM=PATH starts m by another
+# AS_USER=USER runs m as that user; LAUNCHER=COMMAND runs m through
+# COMMAND (given m's environment and command line); M_PROGRAM=PATH starts m by another
 # name; JOB_CONTROL=1 runs m as a job of its own, as an interactive shell
 # does (so Ctrl-Z and SIGTSTP could stop it).
 start_m() {
@@ -106,6 +116,7 @@ start_m() {
   for a in "${environment[@]}"; do quoted_env+=" $(printf '%q' "$a")"; done
   for a in "$@"; do quoted_args+=" $(printf '%q' "$a")"; done
   [ -n "${AS_USER:-}" ] && launcher="runuser -u $AS_USER -- env"
+  [ -n "${LAUNCHER:-}" ] && launcher="$LAUNCHER env"
   cat >"$TMP/pane${PANE:-}.sh" <<PANE
 ${JOB_CONTROL:+set -m}
 cd "$TMP"
@@ -158,13 +169,21 @@ entry() {
   field 2 "$5"; field 2 "$6"; field 2 "$7"; field 2 "$8"
 }
 byte() { printf "\\x$(printf %02x "$1")"; }
-# The header of a data file with the built-in settings and $1 menus.
+# The header of a data file with the built-in settings and $1 menus;
+# EXIT_ENTRY, when set, holds another Exit to Dos entry (the eight fields
+# joined by '|').
 store_header() {
   field 64 "M A I N   M E N U"
   printf '\x00\x07\x00\x06\x00\x0f\x00\x6e'
   field 16 ""
   field 16 ""
-  entry "Exit to Dos" c "" cls n n n ""
+  if [ -n "${EXIT_ENTRY:-}" ]; then
+    local fields
+    IFS='|' read -r -d '' -a fields < <(printf '%s|' "$EXIT_ENTRY")
+    entry "${fields[@]}"
+  else
+    entry "Exit to Dos" c "" cls n n n ""
+  fi
   entry "Screen Saver" c "" cls n y y ""
   printf '\x00\x00'
   field 2 n
