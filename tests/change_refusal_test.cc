@@ -200,5 +200,41 @@ TEST_F(ChangeRefusalRun, TheDialogOfAHashedMenuSetsNewHashes) {
   EXPECT_STREQ(saved.config_password, "");
 }
 
+// A protected entry of a hashed menu opens to its hash's password only,
+// whatever the data file's field holds; a hash file that cannot be trusted
+// opens it to nothing, and says why instead of asking.
+TEST_F(ChangeRefusalRun, AHashedMenuChecksTheHashAndABrokenOneOpensNothing) {
+  MenuStore store = default_store(kColourDefaults);
+  test::add_menu(store, "A", {"secret"});
+  set_text(store.items[0][0].protected_, "y");
+  set_text(store.program_password, "field");
+  save_data(store);
+  write_text(kHashFileName, hash_password("hashed") + "\n\n");
+  keys({key::kEnter, key::kEnter});
+  text("field");
+  keys({key::kEnter});
+  run();
+  EXPECT_FALSE(ended);
+  EXPECT_FALSE(exists("batch.bat"));
+
+  backend.push_seconds(1);
+  keys({key::kEnter, key::kEnter});
+  text("hashed");
+  keys({key::kEnter});
+  run();
+  ASSERT_TRUE(ended);
+  EXPECT_NE(script().find("Loading secret"), std::string::npos);
+
+  std::filesystem::remove("batch.bat");
+  ::chmod(kHashFileName, 0666);
+  backend.push_seconds(1);
+  keys({' ', key::kEnter});
+  run({"\xFE", "\xB0", "\xB0"});
+  EXPECT_FALSE(ended);
+  EXPECT_FALSE(exists("batch.bat"));
+  EXPECT_EQ(message(22), "secret is protected.");
+  EXPECT_EQ(message(23), "Cannot check the password: velmarix.hash is writable by every user");
+}
+
 }  // namespace
 }  // namespace vx
