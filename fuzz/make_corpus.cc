@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path root = argv[1];
   // As vxsetup --sample writes it where every sample program is found.
-  const MenuStore sample = vx::sample_store("/home/ann", [](const std::string&) { return true; });
+  const MenuStore sample = vx::sample_store([](const std::string&) { return true; });
   const Bytes builtin = file_of(vx::default_store(vx::kColourDefaults));
   const Bytes kit = file_of(kit_store());
   const Bytes line_breaks = file_of(line_break_store());

@@ -143,8 +143,9 @@ TEST(MenuDialogScreens, FirstPagePrompts) {
   test::Screen s;
   s.app.config_unlocked = true;
   for (KeyCode k : {key::kEnter, key::kEnter, key::kEnter}) s.backend.push_key(k);
-  EXPECT_THROW(configure_menu(s.console, s.app.store, s.app.config_unlocked),
-               HeadlessBackend::ScriptEnded);
+  EXPECT_THROW(
+      configure_menu(s.console, s.app.store, s.app.config_unlocked, s.app.data_file.passwords()),
+      HeadlessBackend::ScriptEnded);
   EXPECT_EQ(s.row(21).substr(9, 29), "Main Title: M A I N   M E N U");
   EXPECT_EQ(s.row(22).substr(9, 28), "Use 24-hour military time?  ");
   EXPECT_EQ(s.row(23).substr(9, 40), "Reset highlight on return to VELMARIX?  ");
@@ -164,8 +165,9 @@ TEST(MenuDialogScreens, SecondPageAndPasswordsAsStars) {
   for (int i = 0; i < 8; ++i) keys.push_back(key::kEnter);  // the saver entry form
   keys.push_back('!');
   for (KeyCode k : keys) s.backend.push_key(k);
-  EXPECT_THROW(configure_menu(s.console, s.app.store, s.app.config_unlocked),
-               HeadlessBackend::ScriptEnded);
+  EXPECT_THROW(
+      configure_menu(s.console, s.app.store, s.app.config_unlocked, s.app.data_file.passwords()),
+      HeadlessBackend::ScriptEnded);
   EXPECT_EQ(s.app.store.saver_seconds, 3000);
   EXPECT_EQ(s.row(21).substr(9, 46), "Enter password for protected programs: *******");
   EXPECT_STREQ(s.app.store.program_password, "secret!");

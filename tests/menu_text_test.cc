@@ -150,8 +150,7 @@ TEST(MenuTextRoundTrip, FullStoreWithEveryCodePageByteComesBack) {
 }
 
 TEST(MenuTextRoundTrip, SampleAndBuiltInStoresComeBack) {
-  const MenuStore sample =
-      sample_store("/home/ann", [](const std::string& name) { return name != "nano"; });
+  const MenuStore sample = sample_store([](const std::string& name) { return name != "nano"; });
   EXPECT_TRUE(same_store(round_trip(sample), sample));
   MenuStore mono = default_store(kMonoDefaults);
   EXPECT_TRUE(same_store(round_trip(mono), mono));
@@ -566,6 +565,69 @@ TEST_F(MenuTextFile, NothingIsWrittenOnAnyError) {
   result = import_data_file(good, "folder.dat");
   EXPECT_EQ(result.errors, std::vector<std::string>{"cannot read folder.dat: Is a directory"});
   EXPECT_TRUE(std::filesystem::is_directory("folder.dat"));
+}
+
+// A hashed menu travels with its hashes; an import hashes a clear password,
+// removes one given empty, keeps one not named, and leaves the data file's
+// password fields empty.
+TEST_F(MenuTextFile, HashedMenusExportAndImportTheirHashes) {
+  write_bytes("velmarix.dat", expand_newlines(encode_store(built_in())));
+  const std::string program = hash_password("prog");
+  const std::string config = hash_password("conf");
+  const std::string hashes = program + "\n" + config + "\n";
+  write_bytes(kHashFileName, Bytes(hashes.begin(), hashes.end()));
+  auto hash_lines = [] {
+    PasswordHashes read;
+    const Bytes bytes = read_bytes(kHashFileName);
+    EXPECT_TRUE(parse_hash_file(std::string(bytes.begin(), bytes.end()), read));
+    return read;
+  };
+
+  const ExportResult exported = export_data_file("velmarix.dat", true);
+  ASSERT_TRUE(exported.ok()) << exported.error;
+  EXPECT_NE(exported.text.find("program_password_hash = \"" + program + "\"\n"), std::string::npos);
+  EXPECT_NE(exported.text.find("config_password_hash = \"" + config + "\"\n"), std::string::npos);
+  EXPECT_EQ(exported.text.find("program_password = "), std::string::npos);
+  EXPECT_EQ(export_data_file("velmarix.dat", false).text.find("_hash"), std::string::npos);
+  // The export reads back to the same files.
+  ASSERT_TRUE(import_data_file(exported.text, "velmarix.dat").ok());
+  EXPECT_EQ(hash_lines().program, program);
+  EXPECT_EQ(hash_lines().config, config);
+
+  ASSERT_TRUE(import_data_file("program_password = \"new\"\n", "velmarix.dat").ok());
+  EXPECT_TRUE(hash_matches(hash_lines().program, "new"));
+  EXPECT_EQ(hash_lines().config, config);
+  ASSERT_TRUE(import_data_file("config_password = \"\"\n", "velmarix.dat").ok());
+  EXPECT_TRUE(hash_matches(hash_lines().program, "new"));
+  EXPECT_EQ(hash_lines().config, "");
+  MenuStore saved = built_in();
+  ASSERT_TRUE(load_store(saved, "velmarix.dat"));
+  EXPECT_STREQ(saved.program_password, "");
+  EXPECT_STREQ(saved.config_password, "");
+
+  const ImportResult bad = import_data_file("config_password_hash = \"secret\"\n", "velmarix.dat");
+  EXPECT_EQ(bad.errors,
+            std::vector<std::string>{"line 1: config_password_hash is not a crypt(3) hash such as "
+                                     "\"$y$...\""});
+}
+
+// Hash lines make a classic menu hashed: its clear password that the text
+// does not name is hashed too, and the data file keeps no password.
+TEST_F(MenuTextFile, HashLinesMakeAClassicMenuHashed) {
+  MenuStore old = built_in();
+  set_text(old.program_password, "prog");
+  write_bytes("velmarix.dat", expand_newlines(encode_store(old)));
+  const std::string config = hash_password("conf");
+  ASSERT_TRUE(import_data_file("config_password_hash = \"" + config + "\"\n", "velmarix.dat").ok());
+  PasswordHashes read;
+  const Bytes bytes = read_bytes(kHashFileName);
+  ASSERT_TRUE(parse_hash_file(std::string(bytes.begin(), bytes.end()), read));
+  EXPECT_TRUE(hash_matches(read.program, "prog"));
+  EXPECT_EQ(read.config, config);
+  MenuStore saved = built_in();
+  ASSERT_TRUE(load_store(saved, "velmarix.dat"));
+  EXPECT_STREQ(saved.program_password, "");
+  EXPECT_EQ(mode_of(kHashFileName), 0644u);
 }
 
 TEST_F(MenuTextFile, ExportOfAMissingFileSaysSo) {

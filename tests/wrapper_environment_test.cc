@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -275,46 +276,74 @@ TEST(ShellQuote, QuotesOnlyWhatNeedsIt) {
   EXPECT_EQ(shell_quote(""), "''");
 }
 
+// Both sample stores: every entry launches through a script of the menu's
+// form, and none carries the folder of whoever made it.
 TEST(SampleStore, MenusFitTheirFieldsAndSurviveTheDataFile) {
-  MenuStore store = sample_store("/home/ann", [](const std::string&) { return true; });
-  ASSERT_EQ(store.menu_count, 3);
-  EXPECT_STREQ(store.menus[0].name, "Editors");
-  EXPECT_STREQ(store.menus[1].name, "System");
-  EXPECT_STREQ(store.menus[2].name, "Shell");
-  for (int m = 0; m < store.menu_count; ++m) {
-    ASSERT_GT(store.menus[m].item_count, 0) << m;
-    for (int i = 0; i < store.menus[m].item_count; ++i) {
-      const ProgramEntry& entry = store.items[m][i];
-      EXPECT_TRUE(named(entry.name));
-      EXPECT_STREQ(entry.drive, "c");
-      EXPECT_TRUE(returns_to_menu(entry)) << entry.name;
-      EXPECT_TRUE(named(entry.execute)) << entry.name;
-      // Every sample reaches the shell as the script's command line.
-      Bytes script = launch_script_bytes(entry, "notes.txt", {'c', "menu"}, false,
-                                         static_cast<std::int8_t>(m), static_cast<std::int8_t>(i));
-      std::vector<ScriptLine> lines = parse_script(std::string(script.begin(), script.end()));
-      ASSERT_GE(lines.size(), 6u);
-      EXPECT_EQ(lines[5].kind, LineKind::command);
-      std::string expected = entry.execute;
-      if (flag_yes(entry.arguments)) expected += " notes.txt";
-      EXPECT_EQ(lines[5].text, expected);
-      EXPECT_EQ(lines.back().kind, LineKind::call_menu);
+  const MenuStore personal = sample_store([](const std::string&) { return true; });
+  ASSERT_EQ(personal.menu_count, 3);
+  EXPECT_STREQ(personal.menus[0].name, "Editors");
+  EXPECT_STREQ(personal.menus[1].name, "System");
+  EXPECT_STREQ(personal.menus[2].name, "Shell");
+  const MenuStore system = system_sample_store();
+  ASSERT_EQ(system.menu_count, 1);
+  EXPECT_STREQ(system.menus[0].name, "System");
+  for (const MenuStore* store : {&personal, &system}) {
+    for (int m = 0; m < store->menu_count; ++m) {
+      ASSERT_GT(store->menus[m].item_count, 0) << m;
+      for (int i = 0; i < store->menus[m].item_count; ++i) {
+        const ProgramEntry& entry = store->items[m][i];
+        EXPECT_TRUE(named(entry.name));
+        EXPECT_STREQ(entry.drive, "c");
+        EXPECT_STREQ(entry.directory, "") << entry.name;
+        EXPECT_TRUE(returns_to_menu(entry)) << entry.name;
+        EXPECT_TRUE(named(entry.execute)) << entry.name;
+        // Every sample reaches the shell as the script's command line.
+        Bytes script =
+            launch_script_bytes(entry, "notes.txt", {'c', "menu"}, false,
+                                static_cast<std::int8_t>(m), static_cast<std::int8_t>(i));
+        std::vector<ScriptLine> lines = parse_script(std::string(script.begin(), script.end()));
+        ASSERT_GE(lines.size(), 6u);
+        EXPECT_EQ(lines[5].kind, LineKind::command);
+        std::string expected = entry.execute;
+        if (flag_yes(entry.arguments)) expected += " notes.txt";
+        EXPECT_EQ(lines[5].text, expected);
+        EXPECT_EQ(lines.back().kind, LineKind::call_menu);
+      }
     }
+    MenuStore read_back = default_store(kMonoDefaults);
+    decode_store(read_back, collapse_newlines(expand_newlines(encode_store(*store))));
+    EXPECT_EQ(encode_store(read_back), encode_store(*store));
   }
-  EXPECT_STREQ(store.items[0][0].directory, "home\\ann");
-  EXPECT_STREQ(store.items[1][0].directory, "");
-
-  MenuStore read_back = default_store(kMonoDefaults);
-  decode_store(read_back, collapse_newlines(expand_newlines(encode_store(store))));
-  EXPECT_EQ(encode_store(read_back), encode_store(store));
+  EXPECT_STREQ(personal.items[0][0].execute, "cd; nano");
 }
 
-TEST(SampleStore, EditorsThatAreMissingAreLeftOutAndLongHomesGiveTheRoot) {
-  std::string long_home = "/home/" + std::string(40, 'a');
-  MenuStore store = sample_store(long_home, [](const std::string&) { return false; });
+// The shared sample serves kiosks: no program in it can start a shell.
+TEST(SampleStore, TheSystemSampleHoldsNoShellEscape) {
+  const MenuStore store = system_sample_store();
+  const char* escapes[] = {"sh",    "bash", "SHELL", "EDITOR", "VISUAL", "vi",     "vim", "nano",
+                           "emacs", "less", "more",  "man",    "mc",     "python", "perl"};
+  for (int i = 0; i < store.menus[0].item_count; ++i) {
+    const std::string command = store.items[0][i].execute;
+    std::string word;
+    for (char c : command + " ") {
+      if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+        word += c;
+        continue;
+      }
+      for (const char* escape : escapes) EXPECT_NE(word, escape) << command;
+      word.clear();
+    }
+    if (command.rfind("top", 0) == 0) {
+      EXPECT_EQ(command, "top -s");  // its secure mode
+    }
+    EXPECT_FALSE(flag_yes(store.items[0][i].arguments)) << command;
+  }
+}
+
+TEST(SampleStore, EditorsThatAreMissingAreLeftOut) {
+  MenuStore store = sample_store([](const std::string&) { return false; });
   ASSERT_EQ(store.menus[0].item_count, 1);
-  EXPECT_STREQ(store.items[0][0].execute, "${VISUAL:-${EDITOR:-vi}}");
-  EXPECT_STREQ(store.items[0][0].directory, "");
+  EXPECT_STREQ(store.items[0][0].execute, "cd; ${VISUAL:-${EDITOR:-vi}}");
 }
 
 }  // namespace
@@ -325,8 +354,9 @@ namespace {
 
 class SessionMenuFolderTest : public test::TempDirTest {};
 
-// A user with neither $VELMARIX_HOME nor a folder of their own gets the
-// system-wide menu, but only when it holds a data file.
+// A user with neither $VELMARIX_HOME nor a data file of their own gets the
+// system-wide menu, but only when it holds a data file, or one that cannot
+// be looked at.
 TEST_F(SessionMenuFolderTest, TheSystemMenuServesUsersWithoutTheirOwn) {
   const std::string here = dir_.string();
   std::filesystem::create_directories(here + "/system");
@@ -344,8 +374,16 @@ TEST_F(SessionMenuFolderTest, TheSystemMenuServesUsersWithoutTheirOwn) {
   EXPECT_EQ(session_menu_folder(fake_environment(with({}))), here + "/system");
   EXPECT_EQ(session_menu_folder(fake_environment(with({{"VELMARIX_HOME", here + "/x"}}))),
             here + "/x");
+  // A folder of their own without a data file does not hide the system menu.
   std::filesystem::create_directories(own);
+  EXPECT_EQ(session_menu_folder(fake_environment(with({}))), here + "/system");
+  write_bytes(own + "/velmarix.dat", {0});
   EXPECT_EQ(session_menu_folder(fake_environment(with({}))), own);
+  std::filesystem::remove(own + "/velmarix.dat");
+  // A system folder that is not a folder: m must say it cannot read it.
+  std::filesystem::remove_all(here + "/system");
+  write_bytes(here + "/system", {0});
+  EXPECT_EQ(session_menu_folder(fake_environment(with({}))), here + "/system");
   EXPECT_EQ(system_menu_folder(fake_environment({})), "/etc/velmarix");
 }
 

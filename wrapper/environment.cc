@@ -59,11 +59,13 @@ std::string system_menu_folder(const Getenv& getenv) {
 std::string session_menu_folder(const Getenv& getenv) {
   const std::string own = menu_folder(getenv);
   if (set(getenv("VELMARIX_HOME"))) return own;
+  // A folder without a data file (made by an older m, or by hand) hides
+  // nothing: the user has no menus of their own until something is saved.
   struct stat info;
-  if (::stat(own.c_str(), &info) == 0) return own;
+  if (::lstat((own + "/velmarix.dat").c_str(), &info) == 0) return own;
   const std::string system = system_menu_folder(getenv);
   const std::string data_file = system + "/velmarix.dat";
-  if (::stat(data_file.c_str(), &info) == 0) return system;
+  if (::lstat(data_file.c_str(), &info) == 0 || errno != ENOENT) return system;
   return own;
 }
 

@@ -22,9 +22,10 @@ std::string default_menu_folder(const Getenv& getenv);
 std::string menu_folder(const Getenv& getenv);
 // The system-wide menu folder: $VELMARIX_SYSTEM_MENU when set, else /etc/velmarix.
 std::string system_menu_folder(const Getenv& getenv);
-// The folder m runs: menu_folder, except that a user with no folder of their
-// own and no $VELMARIX_HOME gets the system-wide folder when it holds a data
-// file.
+// The folder m runs: menu_folder, except that a user with no data file of
+// their own and no $VELMARIX_HOME gets the system-wide folder when it holds
+// one, or may hold one that this user cannot see (m then says why it cannot
+// be read rather than start an empty menu of the user's own).
 std::string session_menu_folder(const Getenv& getenv);
 
 // `path` made absolute against `base` (a relative path only).

@@ -3,8 +3,11 @@
 // carries out the launch script that velmarix leaves there and, when the
 // script calls "m" again, starts velmarix again with the position bytes, in
 // a loop rather than a chain of processes.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -27,36 +30,55 @@
 
 namespace {
 
-const char kHelp[] =
-    "Usage: m [--mono] [--ascii] [--no-mouse] [--kiosk] [--no-log] [POS1 POS2]\n"
-    "Runs the velmarix menu, then the program chosen in it, then the menu again\n"
-    "on the same highlight, until you quit the menu.\n"
-    "  --mono     monochrome display; also when NO_COLOR is set, when TERM is unset\n"
-    "             or dumb, or when the terminal has fewer than 8 colours or none\n"
-    "  --ascii    plain ASCII only, the frame included, for terminals whose line\n"
-    "             drawing is wrong\n"
-    "  --no-mouse leave the mouse to the terminal\n"
-    "  --kiosk    the session ends only through the menu's Exit to Dos entry (or a\n"
-    "             hang-up or SIGTERM): a program that ends or fails brings the menu\n"
-    "             back, Ctrl-C, Ctrl-\\ and Ctrl-Z never reach m, and arguments typed\n"
-    "             into the menu reach the program as plain words. Started by the\n"
-    "             name m-kiosk (a link to m), m is always a kiosk, so m-kiosk can be a\n"
-    "             login shell: list it in /etc/shells (e.g. /usr/local/bin/m-kiosk)\n"
-    "             and give it to the user with chsh -s.\n"
-    "  --no-log   do not record launches in the system log (facility user, tag m)\n"
-    "  --version  print the version\n"
-    "  POS1 POS2  the menu and entry to highlight, as the launch script passes them\n"
-    "Menu folder: $VELMARIX_HOME, else ${XDG_DATA_HOME:-$HOME/.local/share}/velmarix,\n"
-    "created when missing; `vxsetup --sample` fills one with sample menus. A user\n"
-    "with neither gets the system-wide menu /etc/velmarix when it holds a data file\n"
-    "(read-only for users; $VELMARIX_SYSTEM_MENU names another folder). m refuses\n"
-    "a menu folder or data file that anyone but root and you could change, through\n"
-    "it or a folder above it (see m(1)). Launch scripts go to a private folder of\n"
-    "the session (below $XDG_RUNTIME_DIR, else $TMPDIR or /tmp, where only you or\n"
-    "the sticky bit keep others out), removed when m ends. Exit status 3: the menu\n"
-    "was quit but its Exit to Dos entry could not be started.\n"
-    "Drives: every drive letter stands for /, unless VELMARIX_DRIVE_X=/folder names\n"
-    "another root for drive X. velmarix is taken from beside m, else from PATH.\n";
+// The help text; `kiosk_link` is where m-kiosk is, beside this m.
+std::string help_text(const std::string& kiosk_link) {
+  return "Usage: m [--mono] [--ascii] [--no-mouse] [--kiosk] [--no-log] [POS1 POS2]\n"
+         "Runs the velmarix menu, then the program chosen in it, then the menu again\n"
+         "on the same highlight, until you quit the menu.\n"
+         "  --mono     monochrome display; also when NO_COLOR is set, when TERM is unset\n"
+         "             or dumb, or when the terminal has fewer than 8 colours or none\n"
+         "  --ascii    plain ASCII only, the frame included, for terminals whose line\n"
+         "             drawing is wrong\n"
+         "  --no-mouse leave the mouse to the terminal\n"
+         "  --kiosk    the session ends only through the menu's Exit to Dos entry (or a\n"
+         "             hang-up or SIGTERM): a program that ends or fails brings the menu\n"
+         "             back, Ctrl-C, Ctrl-\\ and Ctrl-Z never reach m, arguments typed\n"
+         "             into the menu reach the program as plain words, programs get\n"
+         "             SHELL=/usr/sbin/nologin and LESSSECURE=1, and menus without a\n"
+         "             configuration password cannot be changed. Started by the name\n"
+         "             m-kiosk (a link to m), m is always a kiosk, so m-kiosk can be a\n"
+         "             login shell: list " +
+         kiosk_link +
+         " in /etc/shells\n"
+         "             and give it to the user with chsh -s. It runs no command given\n"
+         "             with -c (ssh host command, scp).\n"
+         "  --no-log   do not record launches in the system log (facility user, tag m)\n"
+         "  --version  print the version\n"
+         "  POS1 POS2  the menu and entry to highlight, as the launch script passes them\n"
+         "Menu folder: $VELMARIX_HOME, else ${XDG_DATA_HOME:-$HOME/.local/share}/velmarix,\n"
+         "made when something is first saved there; `vxsetup --sample` fills one with\n"
+         "sample menus. A user with no data file there and no $VELMARIX_HOME gets the\n"
+         "system-wide menu /etc/velmarix when it holds one ($VELMARIX_SYSTEM_MENU names\n"
+         "another folder; `vxsetup --system` makes it). m refuses a menu folder or data\n"
+         "file that anyone but root and you could change, through it or a folder above\n"
+         "it (see m(1)). Launch scripts go to a private folder of the session (below\n"
+         "$XDG_RUNTIME_DIR, else $TMPDIR or /tmp, where only you or the sticky bit keep\n"
+         "others out), removed when m ends. Exit status 3: the menu was quit but its\n"
+         "Exit to Dos entry could not be started.\n"
+         "Drives: every drive letter stands for /, unless VELMARIX_DRIVE_X=/folder names\n"
+         "another root for drive X. velmarix is taken from beside m, else from PATH.\n";
+}
+
+// Why the system menu's data file cannot be read, or "" when it can: m
+// ends then rather than give the user an empty menu of their own.
+std::string unreadable_because(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return std::strerror(errno);
+  struct stat info {};
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  ::close(fd);
+  return regular ? std::string() : std::string("not a regular file");
+}
 
 // What stays the same for the whole session.
 struct Settings {
@@ -177,7 +199,18 @@ int main(int argc, char** argv) {
   bool no_mouse = false;
   bool version = false;
   std::vector<std::string> positions;
-  if (auto exit_status = vx::handle_command_line(argc, argv, "m", kHelp,
+  // A login shell is asked to run a command with -c (ssh host command, scp);
+  // a kiosk account runs nothing but its menu.
+  const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const bool kiosk_asked = kiosk || std::find(words.begin(), words.end(), "--kiosk") != words.end();
+  if (kiosk_asked && std::find(words.begin(), words.end(), "-c") != words.end()) {
+    std::fputs("m-kiosk: this account runs only its menu, not commands (-c).\n", stderr);
+    return 1;
+  }
+  const std::string own_folder = vx::executable_folder();
+  const std::string help =
+      help_text(own_folder.empty() ? std::string("m-kiosk (beside m)") : own_folder + "/m-kiosk");
+  if (auto exit_status = vx::handle_command_line(argc, argv, "m", help.c_str(),
                                                  {{"--mono", &mono},
                                                   {"--ascii", &ascii},
                                                   {"--no-mouse", &no_mouse},
@@ -198,19 +231,22 @@ int main(int argc, char** argv) {
   vx::Getenv environment = vx::process_environment();
   const std::string start = vx::working_directory();
   const std::string folder = vx::absolute_path(vx::session_menu_folder(environment), start);
-  if (!vx::make_folders(folder)) {
-    std::fprintf(stderr, "m: cannot create the menu folder %s: %s\n", folder.c_str(),
-                 std::strerror(errno));
-    return 1;
-  }
   Settings settings;
   settings.data_file = folder + "/" + vx::kDataFileName;
+  // The menu folder itself is made by the menu's first save, not here.
+  if (folder == vx::absolute_path(vx::system_menu_folder(environment), start)) {
+    if (const std::string why = unreadable_because(settings.data_file); !why.empty()) {
+      std::fprintf(stderr, "m: cannot read the system menu %s: %s\n", settings.data_file.c_str(),
+                   why.c_str());
+      return 1;
+    }
+  }
   if (std::string refusal = vx::menu_folder_refusal(folder, settings.data_file, ::getuid());
       !refusal.empty()) {
     std::fprintf(stderr, "%s\n", refusal.c_str());
     return 1;
   }
-  settings.menu_program = vx::executable_in(vx::executable_folder(), "velmarix");
+  settings.menu_program = vx::executable_in(own_folder, "velmarix");
   if (settings.menu_program.empty()) settings.menu_program = "velmarix";
   const bool mono_display = vx::monochrome_display(mono, environment, vx::terminal_colours);
   settings.marker.assign(1, static_cast<char>(mono_display ? vx::kMonoMarker : vx::kColourMarker));
@@ -221,6 +257,12 @@ int main(int argc, char** argv) {
     return vx::absolute_path(from_environment(drive), start);
   };
   settings.kiosk = kiosk;
+  if (kiosk) {
+    // A program's own "run a shell" command then fails instead of opening a
+    // shell (or a second menu, where m-kiosk is the login shell).
+    ::setenv("SHELL", "/usr/sbin/nologin", 1);
+    ::setenv("LESSSECURE", "1", 1);
+  }
   settings.log = !no_log;
   settings.ascii = ascii;
   settings.no_mouse = no_mouse;

@@ -16,15 +16,13 @@ struct SampleEntry {
   const char* execute;
   bool pause;
   bool arguments;
-  bool in_home;  // else it starts at the root
 };
 
-ProgramEntry make_entry(const SampleEntry& sample, const std::string& home) {
+ProgramEntry make_entry(const SampleEntry& sample) {
   ProgramEntry entry;
   std::memset(&entry, 0, sizeof entry);
   set_text(entry.name, sample.name);
   set_text(entry.drive, "c");
-  set_text(entry.directory, sample.in_home ? home.c_str() : "");
   set_text(entry.execute, sample.execute);
   set_text(entry.protected_, "n");
   set_text(entry.return_to_menu, "y");
@@ -33,56 +31,55 @@ ProgramEntry make_entry(const SampleEntry& sample, const std::string& home) {
   return entry;
 }
 
-void add_menu(MenuStore& store, const char* name, const std::vector<SampleEntry>& entries,
-              const std::string& home) {
+void add_menu(MenuStore& store, const char* name, const std::vector<SampleEntry>& entries) {
   if (store.menu_count >= kMaxMenus) return;
   int menu = store.menu_count++;
   set_text(store.menus[menu].name, name);
   int count = 0;
   for (const SampleEntry& sample : entries) {
     if (count == kMaxItems) break;
-    store.items[menu][count++] = make_entry(sample, home);
+    store.items[menu][count++] = make_entry(sample);
   }
   store.menus[menu].item_count = static_cast<std::uint8_t>(count);
 }
 
+// Programs that print and end: nothing in them reaches a shell.
+const std::vector<SampleEntry> kSystemEntries = {
+    {"Disk space", "df -h", true, false},       {"Memory", "free -h", true, false},
+    {"Uptime and load", "uptime", true, false}, {"Processes (q ends)", "top -s", false, false},
+    {"Who is logged in", "who", true, false},   {"System name", "uname -a", true, false},
+    {"Date and time", "date", true, false},
+};
+
 }  // namespace
 
-MenuStore sample_store(const std::string& home_folder, const ProgramAvailable& available) {
+MenuStore sample_store(const ProgramAvailable& available) {
   MenuStore store = default_store(kColourDefaults);
-  std::string home = dos_directory(home_folder);
-  if (home.size() + 1 > sizeof(ProgramEntry::directory)) home.clear();
-
+  // The script changes to the entry's folder, the root here; "cd;" then
+  // takes the program to the home folder of whoever starts it.
   std::vector<SampleEntry> editors;
   if (available("nano")) {
-    editors.push_back({"Nano", "nano", false, false, true});
-    editors.push_back({"Nano, ask for a file", "nano", false, true, true});
+    editors.push_back({"Nano", "cd; nano", false, false});
+    editors.push_back({"Nano, ask for a file", "cd; nano", false, true});
   }
   if (available("vi")) {
-    editors.push_back({"Vi", "vi", false, false, true});
-    editors.push_back({"Vi, ask for a file", "vi", false, true, true});
+    editors.push_back({"Vi", "cd; vi", false, false});
+    editors.push_back({"Vi, ask for a file", "cd; vi", false, true});
   }
-  editors.push_back({"Your editor ($EDITOR)", "${VISUAL:-${EDITOR:-vi}}", false, true, true});
-  add_menu(store, "Editors", editors, home);
-
-  add_menu(store, "System",
-           {
-               {"Disk space", "df -h", true, false, false},
-               {"Memory", "free -h", true, false, false},
-               {"Uptime and load", "uptime", true, false, false},
-               {"Processes (q ends)", "top", false, false, false},
-               {"Who is logged in", "who", true, false, false},
-               {"System name", "uname -a", true, false, false},
-           },
-           home);
-
+  editors.push_back({"Your editor ($EDITOR)", "cd; ${VISUAL:-${EDITOR:-vi}}", false, true});
+  add_menu(store, "Editors", editors);
+  add_menu(store, "System", kSystemEntries);
   add_menu(store, "Shell",
            {
-               {"Shell (exit comes back)", "${SHELL:-/bin/sh}", false, false, true},
-               {"Files in the home folder", "ls -la", true, false, true},
-               {"Date and time", "date", true, false, false},
-           },
-           home);
+               {"Shell (exit comes back)", "cd; ${SHELL:-/bin/sh}", false, false},
+               {"Files in the home folder", "cd; ls -la", true, false},
+           });
+  return store;
+}
+
+MenuStore system_sample_store() {
+  MenuStore store = default_store(kColourDefaults);
+  add_menu(store, "System", kSystemEntries);
   return store;
 }
 

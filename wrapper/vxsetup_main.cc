@@ -1,8 +1,12 @@
 // vxsetup: makes a menu folder for m, with the built-in data file or with
 // sample menus, and says how to start it; an existing data file is never
-// touched by that. With --export and --import it moves a folder's menus to
-// and from text.
+// touched by that. With --system it makes (or mends) the menu that every
+// user without one of their own gets, with --hash-passwords it moves a
+// folder's passwords into a hash file, and with --export and --import it
+// moves a folder's menus to and from text.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -10,10 +14,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "protocol/launch_protocol.h"
+#include "store/data_file.h"
 #include "store/menu_text.h"
+#include "store/password_file.h"
 #include "store/store.h"
 #include "types/version.h"
 #include "wrapper/arguments.h"
@@ -24,20 +31,32 @@ namespace {
 
 const char kHelp[] =
     "Usage: vxsetup [--sample] [--mono] [DIR]\n"
+    "       vxsetup --system [--sample] [--mono] [DIR]\n"
+    "       vxsetup --hash-passwords [DIR]\n"
     "       vxsetup --export [--passwords] [DIR]\n"
     "       vxsetup --import FILE [DIR]\n"
     "Makes the menu folder DIR for m and, when it holds no velmarix.dat yet, a data\n"
     "file with the built-in settings; an existing data file is never changed.\n"
-    "  --sample     add the sample menus Editors, System and Shell to a new data file\n"
+    "  --sample     add sample menus to a new data file: Editors, System and Shell,\n"
+    "               or with --system only System, which starts no shell\n"
     "  --mono       monochrome colours in a new data file; also taken when m would\n"
     "               choose a monochrome display (NO_COLOR, TERM, terminal colours)\n"
+    "  --system     (root only) make DIR, by default /etc/velmarix, the menu of\n"
+    "               every user without one of their own: DIR root-owned 0755, its\n"
+    "               data file 0644, the passwords hashed; run on an existing DIR it\n"
+    "               mends owner and modes\n"
+    "  --hash-passwords  keep the passwords of DIR as hashes in velmarix.hash\n"
     "  --export     print the data file of DIR as text (see velmarix.dat(5))\n"
-    "  --passwords  with --export, the passwords too\n"
+    "  --passwords  with --export, the passwords too (or their hashes)\n"
     "  --import FILE  replace the data file of DIR with the text in FILE (- for\n"
     "               standard input), after checking every line\n"
     "  --version    print the version\n"
     "DIR defaults to $VELMARIX_HOME, else ${XDG_DATA_HOME:-$HOME/.local/share}/velmarix,\n"
     "which is the folder m uses.\n";
+
+constexpr const char* kSystemFolder = "/etc/velmarix";
+constexpr mode_t kSharedFolderMode = 0755;
+constexpr mode_t kSharedFileMode = 0644;
 
 // A usage error found after the words were read, in the form of the others.
 int usage_error(const char* message) {
@@ -83,6 +102,162 @@ int import_folder(const std::string& source, const std::string& folder) {
   return 0;
 }
 
+// A data file whose passwords stand in clear where other users can read
+// them: said on stderr, with the way out.
+void warn_clear_passwords(const std::string& folder) {
+  const std::string data_path = folder + "/" + vx::kDataFileName;
+  vx::DataFile file(data_path);
+  vx::MenuStore store = vx::default_store(vx::kColourDefaults);
+  struct stat info {};
+  if (file.load(store).result != vx::LoadResult::loaded || ::stat(data_path.c_str(), &info) != 0) {
+    return;
+  }
+  if ((store.program_password[0] == '\0' && store.config_password[0] == '\0') ||
+      (info.st_mode & 0044) == 0) {
+    return;
+  }
+  std::fprintf(stderr,
+               "vxsetup: warning: %s holds its passwords in clear and other users can read it;\n"
+               "  vxsetup --hash-passwords %s keeps them as hashes instead.\n",
+               data_path.c_str(), vx::shell_quote(folder).c_str());
+}
+
+// --hash-passwords: the passwords move from the data file into the hash
+// file, which is written first; the data file's fields are then emptied.
+int hash_passwords(const std::string& folder) {
+  const std::string data_path = folder + "/" + vx::kDataFileName;
+  vx::DataFile file(data_path);
+  vx::MenuStore store = vx::default_store(vx::kColourDefaults);
+  const vx::LoadOutcome loaded = file.load(store);
+  if (loaded.result != vx::LoadResult::loaded) {
+    const int error = loaded.result == vx::LoadResult::missing ? ENOENT : loaded.error;
+    std::fprintf(stderr, "vxsetup: cannot read %s: %s\n", data_path.c_str(), std::strerror(error));
+    return 1;
+  }
+  vx::Passwords& passwords = file.passwords();
+  if (passwords.state == vx::HashState::broken) {
+    std::fprintf(stderr, "vxsetup: %s %s; it was left unchanged.\n", file.hash_path().c_str(),
+                 passwords.reason.c_str());
+    return 1;
+  }
+  for (auto [clear, kind] :
+       {std::pair<char*, vx::PasswordKind>{store.program_password, vx::PasswordKind::program},
+        std::pair<char*, vx::PasswordKind>{store.config_password, vx::PasswordKind::config}}) {
+    // A hashed menu keeps its hashes unless a clear password was put back.
+    if (passwords.state == vx::HashState::hashed && clear[0] == '\0') continue;
+    std::string hash = clear[0] == '\0' ? std::string() : vx::hash_password(clear);
+    if (clear[0] != '\0' && hash.empty()) {
+      std::fprintf(stderr, "vxsetup: libcrypt made no hash; nothing was changed.\n");
+      return 1;
+    }
+    passwords.hashes.of(kind) = std::move(hash);
+    explicit_bzero(clear, sizeof store.program_password);
+  }
+  passwords.state = vx::HashState::hashed;
+  const vx::SaveOutcome saved = file.save(store);
+  if (!saved.ok()) {
+    std::fprintf(stderr, "vxsetup: cannot write %s: %s\n", data_path.c_str(),
+                 saved.result == vx::SaveResult::changed_elsewhere ? "it was changed meanwhile"
+                                                                   : std::strerror(saved.error));
+    return 1;
+  }
+  std::printf("The passwords of %s are kept as hashes in %s.\n", data_path.c_str(),
+              file.hash_path().c_str());
+  return 0;
+}
+
+// Makes a folder and the missing ones above it, each mode 0755.
+bool make_shared_folders(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) return true;
+  const std::size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && !make_shared_folders(path.substr(0, slash))) {
+    return false;
+  }
+  return ::mkdir(path.c_str(), kSharedFolderMode) == 0 || errno == EEXIST;
+}
+
+// Gives a file or folder of the shared menu to root with `mode`, through a
+// descriptor, so that no link put in its place is followed. A missing file
+// is no error.
+bool give_to_root(int folder_fd, const char* name, mode_t mode, const std::string& shown) {
+  const int fd = ::openat(folder_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) return true;
+  struct stat info {};
+  const bool ok = fd >= 0 && ::fstat(fd, &info) == 0 &&
+                  (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) && ::fchown(fd, 0, 0) == 0 &&
+                  ::fchmod(fd, mode) == 0;
+  const int error = fd < 0 && errno == ELOOP ? ELOOP : errno;
+  if (fd >= 0) ::close(fd);
+  if (ok) return true;
+  if (error == ELOOP) {
+    std::fprintf(stderr, "vxsetup: %s is a symbolic link; put the file itself there.\n",
+                 shown.c_str());
+  } else if (fd >= 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+    std::fprintf(stderr, "vxsetup: %s is not a regular file.\n", shown.c_str());
+  } else {
+    std::fprintf(stderr, "vxsetup: cannot give %s to root with mode %04o: %s\n", shown.c_str(),
+                 static_cast<unsigned>(mode), std::strerror(error));
+  }
+  return false;
+}
+
+// --system: the menu of every user without one of their own. Run again on
+// an existing folder it mends owner and modes and hashes the passwords.
+int setup_system(const std::string& folder, bool sample, bool mono, const vx::Getenv& environment) {
+  if (::geteuid() != 0) {
+    std::fprintf(stderr,
+                 "vxsetup: --system must be run as root: it gives %s and its files to root.\n",
+                 folder.c_str());
+    return 1;
+  }
+  if (!make_shared_folders(folder)) {
+    std::fprintf(stderr, "vxsetup: cannot create the folder %s: %s\n", folder.c_str(),
+                 std::strerror(errno));
+    return 1;
+  }
+  const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder_fd < 0) {
+    std::fprintf(stderr, "vxsetup: cannot open the folder %s: %s\n", folder.c_str(),
+                 std::strerror(errno));
+    return 1;
+  }
+  const std::string data_path = folder + "/" + vx::kDataFileName;
+  const std::string hash_path = folder + "/" + vx::kHashFileName;
+  bool ok = ::fchown(folder_fd, 0, 0) == 0 && ::fchmod(folder_fd, kSharedFolderMode) == 0;
+  if (!ok) {
+    std::fprintf(stderr, "vxsetup: cannot give %s to root with mode 0755: %s\n", folder.c_str(),
+                 std::strerror(errno));
+  }
+  struct stat info {};
+  bool made = false;
+  if (ok && ::fstatat(folder_fd, vx::kDataFileName, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    vx::MenuStore store =
+        sample ? vx::system_sample_store() : vx::default_store(vx::kColourDefaults);
+    if (vx::monochrome_display(mono, environment, vx::terminal_colours)) {
+      vx::set_colours(store, vx::kMonoDefaults);
+    }
+    const vx::WriteOutcome written = vx::save_store(store, data_path.c_str());
+    if (!written.ok()) {
+      std::fprintf(stderr, "vxsetup: cannot write %s: %s\n", data_path.c_str(),
+                   std::strerror(written.error));
+      ok = false;
+    }
+    made = ok;
+  } else if (ok && sample) {
+    std::printf("%s already exists; the sample menu was not added.\n", data_path.c_str());
+  }
+  ok = ok && give_to_root(folder_fd, vx::kDataFileName, kSharedFileMode, data_path) &&
+       give_to_root(folder_fd, vx::kHashFileName, kSharedFileMode, hash_path);
+  ::close(folder_fd);
+  if (!ok || hash_passwords(folder) != 0) return 1;
+  std::printf(
+      "%s %s: owned by root, mode 0755; %s and %s mode 0644.\n"
+      "Every user without a menu of their own gets it when they run m.\n",
+      made ? "Made" : "Mended", folder.c_str(), vx::kDataFileName, vx::kHashFileName);
+  return 0;
+}
+
 std::string canonical(const std::string& path) {
   char resolved[PATH_MAX];
   return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
@@ -96,6 +271,8 @@ int main(int argc, char** argv) {
   bool export_text = false;
   bool passwords = false;
   bool import_text = false;
+  bool system = false;
+  bool hash = false;
   bool version = false;
   std::vector<std::string> positionals;
   if (auto exit_status =
@@ -105,6 +282,8 @@ int main(int argc, char** argv) {
                                    {"--export", &export_text},
                                    {"--passwords", &passwords},
                                    {"--import", &import_text},
+                                   {"--system", &system},
+                                   {"--hash-passwords", &hash},
                                    {"--version", &version}},
                                   [&positionals](const std::string& word) -> std::string {
                                     positionals.push_back(word);
@@ -124,8 +303,8 @@ int main(int argc, char** argv) {
     positionals.erase(positionals.begin());
   }
   if (positionals.size() > 1) return usage_error("only one folder, please");
-  if (export_text + import_text + (sample || mono) > 1) {
-    return usage_error("--export, --import and making a folder go one at a time");
+  if (export_text + import_text + hash + (sample || mono || system) > 1) {
+    return usage_error("--export, --import, --hash-passwords and making a folder go one at a time");
   }
   if (passwords && !export_text) return usage_error("--passwords goes with --export");
   const std::string folder_argument = positionals.empty() ? std::string() : positionals.front();
@@ -133,10 +312,23 @@ int main(int argc, char** argv) {
   vx::Getenv environment = vx::process_environment();
   const std::string start = vx::working_directory();
   const std::string default_folder = vx::absolute_path(vx::menu_folder(environment), start);
+  if (system) {
+    return setup_system(folder_argument.empty() ? std::string(kSystemFolder)
+                                                : vx::absolute_path(folder_argument, start),
+                        sample, mono, environment);
+  }
   const std::string folder =
       folder_argument.empty() ? default_folder : vx::absolute_path(folder_argument, start);
-  if (export_text) return export_folder(folder, passwords);
-  if (import_text) return import_folder(source, folder);
+  if (hash) return hash_passwords(folder);
+  if (export_text) {
+    warn_clear_passwords(folder);
+    return export_folder(folder, passwords);
+  }
+  if (import_text) {
+    const int status = import_folder(source, folder);
+    warn_clear_passwords(folder);
+    return status;
+  }
   if (!vx::make_folders(folder)) {
     std::fprintf(stderr, "vxsetup: cannot create the folder %s: %s\n", folder.c_str(),
                  std::strerror(errno));
@@ -148,11 +340,10 @@ int main(int argc, char** argv) {
   if (::lstat(data_path.c_str(), &info) == 0) {
     std::printf("%s already exists; it was left unchanged%s.\n", data_path.c_str(),
                 sample ? " and the sample menus were not added" : "");
+    warn_clear_passwords(folder);
   } else {
-    const char* home = environment("HOME");
-    vx::MenuStore store = sample
-                              ? vx::sample_store(home != nullptr ? home : "", vx::program_on_path)
-                              : vx::default_store(vx::kColourDefaults);
+    vx::MenuStore store =
+        sample ? vx::sample_store(vx::program_on_path) : vx::default_store(vx::kColourDefaults);
     // The file's colours win over the display's defaults in the menu, so a
     // monochrome display needs monochrome colours here to show a highlight.
     if (vx::monochrome_display(mono, environment, vx::terminal_colours)) {

@@ -1,7 +1,9 @@
 // The configuration dialog.
 #include "config/menu_config.h"
 
+#include <cstring>
 #include <string>
+#include <utility>
 
 #include "launch/entry_forms.h"
 #include "screen/line_editor.h"
@@ -39,9 +41,36 @@ void edit_password(Console& console, const MenuStore& store, int y, const char* 
   edit_secret(console, attribute_of(store.text_colour), field, N);
 }
 
+constexpr const char* kConfirmPasswords =
+    "Please write passwords down somewhere.  Are the above correct? (Y/N)";
+
+// The password page of a hashed menu: new passwords only, hashed once they
+// are confirmed; the typed text is wiped.
+void edit_hashed_passwords(Console& con, const MenuStore& store, PasswordHashes& hashes) {
+  char program[sizeof store.program_password] = {};
+  char config[sizeof store.config_password] = {};
+  for (;;) {
+    clear_status_area(con, store);
+    write_status(con, store, 10, 23, "A field left empty keeps the password that is set.");
+    edit_password(con, store, 21, "Enter password for protected programs: ", program);
+    edit_password(con, store, 22, "Enter password for changes in configuration: ", config);
+    write_status(con, store, 10, 24, kConfirmPasswords);
+    KeyCode answer = con.read_key();
+    if (answer == 'Y' || answer == 'y') break;
+  }
+  for (auto [typed, kind] : {std::pair<char*, PasswordKind>{program, PasswordKind::program},
+                             std::pair<char*, PasswordKind>{config, PasswordKind::config}}) {
+    if (typed[0] == '\0') continue;
+    std::string hash = hash_password(typed);
+    if (!hash.empty()) hashes.of(kind) = std::move(hash);
+  }
+  explicit_bzero(program, sizeof program);
+  explicit_bzero(config, sizeof config);
+}
+
 }  // namespace
 
-void configure_menu(Console& con, MenuStore& store, bool& config_unlocked) {
+void configure_menu(Console& con, MenuStore& store, bool& config_unlocked, Passwords& passwords) {
   clear_status_area(con, store);
   edit_field(con, store, 21, "Main Title: ", store.title);
   edit_field(con, store, 22, "Use 24-hour military time? ", store.military_time);
@@ -60,14 +89,18 @@ void configure_menu(Console& con, MenuStore& store, bool& config_unlocked) {
   con.read_key();
   edit_program_entry(con, store, store.saver_entry);
 
+  if (passwords.state == HashState::hashed) {
+    edit_hashed_passwords(con, store, passwords.hashes);
+    config_unlocked = false;
+    return;
+  }
   for (;;) {
     clear_status_area(con, store);
     edit_password(con, store, 21,
                   "Enter password for protected programs: ", store.program_password);
     edit_password(con, store, 22,
                   "Enter password for changes in configuration: ", store.config_password);
-    write_status(con, store, 10, 24,
-                 "Please write passwords down somewhere.  Are the above correct? (Y/N)");
+    write_status(con, store, 10, 24, kConfirmPasswords);
     KeyCode answer = con.read_key();
     if (answer == 'Y' || answer == 'y') break;
   }

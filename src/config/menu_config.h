@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "screen/console.h"
+#include "store/password_file.h"
 #include "types/records.h"
 
 namespace vx {
@@ -14,7 +15,11 @@ namespace vx {
 // first non-digit. Clamped into 0-32767, so it is never negative.
 std::int16_t parse_seconds(const char* text);
 
-// Runs the dialog on the store and clears `config_unlocked` when it ends.
-void configure_menu(Console& console, MenuStore& store, bool& config_unlocked);
+// Runs the dialog on the store and clears `config_unlocked` when it ends. In
+// a hashed menu the password fields start empty, since the passwords are
+// not known, and a field left empty keeps its hash; a typed one replaces it
+// in `passwords`.
+void configure_menu(Console& console, MenuStore& store, bool& config_unlocked,
+                    Passwords& passwords);
 
 }  // namespace vx

@@ -20,6 +20,9 @@ struct App {
   // Quit passed the Exit to Dos entry's password check but its script could
   // not be written: the menu ends without one.
   bool quit_without_script = false;
+  // Started by `m --kiosk`: menus without a configuration password cannot
+  // be changed, whoever owns them.
+  bool kiosk = false;
 };
 
 // The highlight: a menu, and an entry or -1 while the menu column has the focus.

@@ -56,7 +56,7 @@ void edit_selected(App& app, const Selection& selection) {
 void delete_command(App& app, const Selection& selection) {
   MenuStore& store = app.store;
   Console& con = app.console;
-  if (!configuration_gate(con, store, app.config_unlocked)) return;
+  if (!configuration_gate(con, store, app.data_file.passwords(), app.config_unlocked)) return;
   show_prompt(con, store, 20, 22, "Are you sure you want to delete? (Y/N)");
   KeyCode answer = con.read_key();
   show_status(con, store);
@@ -76,7 +76,8 @@ void delete_command(App& app, const Selection& selection) {
 }
 
 void insert_command(App& app, const Selection& selection) {
-  if (!configuration_gate(app.console, app.store, app.config_unlocked)) return;
+  if (!configuration_gate(app.console, app.store, app.data_file.passwords(), app.config_unlocked))
+    return;
   MenuStore& store = app.store;
   int m = selection.menu_index;
   if (selection.item_index < 0) {
@@ -100,7 +101,8 @@ void insert_command(App& app, const Selection& selection) {
 }
 
 void edit_command(App& app, const Selection& selection) {
-  if (!configuration_gate(app.console, app.store, app.config_unlocked)) return;
+  if (!configuration_gate(app.console, app.store, app.data_file.passwords(), app.config_unlocked))
+    return;
   edit_selected(app, selection);
 }
 

@@ -1,20 +1,33 @@
 // The menu program: one start serves one choice, which it leaves in
 // "batch.bat" for the wrapper to run.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "screen/console.h"
 #include "screen/terminal_backend.h"
 #include "shell/startup.h"
+#include "types/version.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  // Asked by a person, not by m: m's first argument is the display marker.
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "--version")) {
+    if (args[0] == "--help") {
+      std::fputs(vx::kUsage, stdout);
+    } else {
+      std::printf("velmarix %s\n", vx::kVersion);
+    }
+    return 0;
+  }
   std::optional<vx::Invocation> invocation = vx::parse_invocation(args);
   if (!invocation) {
     std::fputs(vx::kInvocationError, stdout);
     return 1;
   }
+  const char* kiosk = std::getenv(vx::kKioskVariable);
+  invocation->kiosk = kiosk != nullptr && kiosk[0] != '\0';
   std::string error;
   std::unique_ptr<vx::TerminalBackend> terminal = vx::TerminalBackend::open(error);
   if (!terminal) {

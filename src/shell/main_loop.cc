@@ -35,7 +35,7 @@ static_assert(std::size(kCommandTable) == 24, "24 command keys");
 // Launches an entry after its protection check; the menu, entry and the
 // exit entry all go through here.
 bool launch(App& app, const ProgramEntry& entry, std::int8_t menu, std::int8_t item) {
-  if (!protection_check(app.console, app.store, entry)) return false;
+  if (!protection_check(app.console, app.store, app.data_file.passwords(), entry)) return false;
   bool done = write_launch_script(app.console, app.store, entry, menu, item) == 1;
   show_status(app.console, app.store);
   return done;
@@ -46,7 +46,8 @@ bool launch(App& app, const ProgramEntry& entry, std::int8_t menu, std::int8_t i
 // entry): a menu that cannot be left would trap the user at the terminal.
 bool quit(App& app) {
   const ProgramEntry& exit_entry = app.store.exit_entry;
-  if (!protection_check(app.console, app.store, exit_entry)) return false;
+  if (!protection_check(app.console, app.store, app.data_file.passwords(), exit_entry))
+    return false;
   const bool written = write_launch_script(app.console, app.store, exit_entry, 0, -1, true) == 1;
   show_status(app.console, app.store);
   app.quit_without_script = !written;
@@ -56,7 +57,10 @@ bool quit(App& app) {
 bool launch_screen_saver(App& app, const Selection& selection) {
   const ProgramEntry& saver = app.store.saver_entry;
   // An unprotected screen saver starts without touching the status area.
-  if (flag_yes(saver.protected_) && !protection_check(app.console, app.store, saver)) return false;
+  if (flag_yes(saver.protected_) &&
+      !protection_check(app.console, app.store, app.data_file.passwords(), saver)) {
+    return false;
+  }
   bool done = write_launch_script(app.console, app.store, saver, selection.menu_index,
                                   selection.item_index) == 1;
   show_status(app.console, app.store);
@@ -78,7 +82,22 @@ bool run_command(App& app, Selection& selection, KeyCode key) {
   // always within 0-15 and -1-15.
   MenuEntry& menu = store.menus[selection.menu_index];
   bool in_entries = selection.item_index >= 0;
-  switch (command_for(key)) {
+  const Command command = command_for(key);
+  // A change that cannot be saved would be lost at the next start, and
+  // could be launched until then: such menus are not opened for changes at
+  // all, and no password is asked for first.
+  switch (command) {
+    case Command::colours:
+    case Command::menu_config:
+    case Command::insert:
+    case Command::remove:
+    case Command::edit:
+      if (!changes_allowed(app)) return false;
+      break;
+    default:
+      break;
+  }
+  switch (command) {
     case Command::enter:
       if (!in_entries) {
         if (named(menu.name)) selection.item_index = 0;
@@ -99,15 +118,15 @@ bool run_command(App& app, Selection& selection, KeyCode key) {
     case Command::screen_saver:
       return launch_screen_saver(app, selection);
     case Command::colours:
-      if (configuration_gate(app.console, store, app.config_unlocked)) {
+      if (configuration_gate(app.console, store, app.data_file.passwords(), app.config_unlocked)) {
         configure_colours(app.console, store, app.mono);
         show_status(app.console, store);
         save_change(app, selection);
       }
       return false;
     case Command::menu_config:
-      if (configuration_gate(app.console, store, app.config_unlocked)) {
-        configure_menu(app.console, store, app.config_unlocked);
+      if (configuration_gate(app.console, store, app.data_file.passwords(), app.config_unlocked)) {
+        configure_menu(app.console, store, app.config_unlocked, app.data_file.passwords());
         show_status(app.console, store);
         save_change(app, selection);
       }

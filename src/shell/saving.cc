@@ -1,12 +1,15 @@
 // Saving while the menu runs and at shutdown.
 #include "shell/saving.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "protocol/launch_protocol.h"
 #include "screen/painter.h"
 #include "shell/clock.h"
+#include "store/password_file.h"
 
 namespace vx {
 
@@ -15,6 +18,14 @@ namespace {
 constexpr const char* kChangedElsewhere = "The menus were changed in another session; reloaded.";
 constexpr const char* kSavingElsewhere =
     "Another session is saving the menus; your change was not saved.";
+constexpr const char* kCannotChange = "The menus cannot be changed here: ";
+
+// Shows a message centred in the status area and waits for a key.
+void show_message(App& app, const std::string& message) {
+  const int x = std::max(1, static_cast<int>(81 - message.size()) / 2);
+  show_prompt(app.console, app.store, x, 21, message.c_str());
+  app.console.read_key();
+}
 
 // Keeps the highlight on a menu and an entry that still exist, or on the
 // empty slot right after them.
@@ -53,6 +64,58 @@ std::string save_message(const SaveOutcome& outcome, const std::string& name) {
   return std::string();
 }
 
+std::string change_refusal(const App& app) {
+  switch (app.data_file.change_refusal()) {
+    case ChangeRefusal::none:
+      break;
+    case ChangeRefusal::read_only:
+      return "the file is read-only.";
+    case ChangeRefusal::folder_not_writable:
+      return "the folder is not writable.";
+    case ChangeRefusal::unreadable:
+      return "the file cannot be read.";
+    case ChangeRefusal::passwords_unreadable:
+      return std::string("the file ") + kHashFileName + " cannot be read.";
+  }
+  if (app.kiosk && !password_set(app.store, app.data_file.passwords(), PasswordKind::config)) {
+    return "no configuration password is set.";
+  }
+  return std::string();
+}
+
+bool changes_allowed(App& app) {
+  const std::string refusal = change_refusal(app);
+  if (refusal.empty()) return true;
+  show_message(app, kCannotChange + refusal);
+  show_status(app.console, app.store);
+  return false;
+}
+
+std::string load_message(const LoadOutcome& outcome, const DataFile& file) {
+  if (outcome.result == LoadResult::unreadable) {
+    std::string why;
+    switch (outcome.error) {
+      case EISDIR:
+        why = "it is a folder";
+        break;
+      case ENODEV:
+        why = "it is not a regular file";
+        break;
+      case ENOENT:
+        why = "it is a link to a missing file";
+        break;
+      default:
+        why = std::strerror(outcome.error);
+    }
+    return "Cannot read " + file.name() + ": " + why + "; built-in settings.";
+  }
+  const Passwords& passwords = file.passwords();
+  if (passwords.state == HashState::broken) {
+    return std::string("The file ") + kHashFileName + " " + passwords.reason + ".";
+  }
+  return std::string();
+}
+
 void save_change(App& app, Selection& selection) {
   // The clock goes on while another session's save holds this one up.
   LockWait wait;
@@ -63,17 +126,14 @@ void save_change(App& app, Selection& selection) {
   const SaveOutcome outcome = app.data_file.save(app.store, wait);
   if (outcome.ok()) return;
   Console& con = app.console;
-  const std::string message = save_message(outcome, app.data_file.name());
-  show_prompt(con, app.store, static_cast<int>((81 - message.size()) / 2), 21, message.c_str());
-  con.read_key();
-  // The screen shows what is on disk, not a change that was not saved.
-  if (outcome.result == SaveResult::changed_elsewhere || outcome.result == SaveResult::busy) {
-    app.store = default_store(app.mono ? kMonoDefaults : kColourDefaults);
-    app.data_file.load(app.store);
-    keep_in_range(app.store, selection);
-    fill_screen(con, app.store);
-    draw_frame(con, app.store);
-  }
+  show_message(app, save_message(outcome, app.data_file.name()));
+  // What could not be saved is gone at the next start anyway: the menu
+  // shows the file as it is, so nothing unsaved can be launched.
+  app.store = default_store(app.mono ? kMonoDefaults : kColourDefaults);
+  app.data_file.load(app.store);
+  keep_in_range(app.store, selection);
+  fill_screen(con, app.store);
+  draw_frame(con, app.store);
   show_status(con, app.store);
 }
 

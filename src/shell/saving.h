@@ -18,10 +18,26 @@ std::string data_file_path();
 // own name, as "velmarix.dat".
 std::string save_message(const SaveOutcome& outcome, const std::string& name);
 
+// Why this run cannot change the menus, as the rest of "The menus cannot be
+// changed here: ...", or "" when it can: the checks of the save itself, and
+// in a kiosk a configuration password, without which anyone at the kiosk
+// could build a launcher for a shell.
+std::string change_refusal(const App& app);
+
+// Run before a command that changes the menus, before its password prompt:
+// shows the refusal, if any, in the status area until a key is pressed.
+// True when the command may go on.
+bool changes_allowed(App& app);
+
+// What the user is told at start of a data file or hash file that could
+// not be read; "" when there is nothing to tell.
+std::string load_message(const LoadOutcome& outcome, const DataFile& file);
+
 // Saves a finished change. A failure is shown in the status area until a
-// key is pressed; when another session changed the file or kept saving
-// for the whole wait, the store is read again from it and the whole screen
-// repainted, the highlight kept where it still exists.
+// key is pressed; then the store is read again from the file, so that the
+// menu never shows a change that is not on disk (and shows one that another
+// session made), and the whole screen is repainted, the highlight kept where
+// it still exists.
 void save_change(App& app, Selection& selection);
 
 // Saves at shutdown. A failure is shown at the cursor, in its attribute,

@@ -1,6 +1,8 @@
 // Start-up and shutdown.
 #include "shell/startup.h"
 
+#include <algorithm>
+
 #include "screen/painter.h"
 #include "shell/main_loop.h"
 #include "shell/saving.h"
@@ -27,10 +29,15 @@ std::optional<Invocation> parse_invocation(const std::vector<std::string>& args)
 
 int run_menu(Console& console, const Invocation& invocation) {
   console.set_video_mode(invocation.mono ? kMonoMode : kColourMode);
-  App app{console, default_store(invocation.mono ? kMonoDefaults : kColourDefaults),
-          invocation.mono, false, DataFile(data_file_path())};
+  App app{console,
+          default_store(invocation.mono ? kMonoDefaults : kColourDefaults),
+          invocation.mono,
+          false,
+          DataFile(data_file_path()),
+          false,
+          invocation.kiosk};
   // A file that cannot be read leaves the defaults; it is never replaced.
-  app.data_file.load(app.store);
+  const LoadOutcome loaded = app.data_file.load(app.store);
   Selection selection = invocation.selection;
 
   console.set_cursor_shape(CursorShape::hidden);
@@ -40,6 +47,13 @@ int run_menu(Console& console, const Invocation& invocation) {
   fill_screen(console, app.store);
   draw_frame(console, app.store);
   show_status(console, app.store);
+  // Built-in settings in place of the menus are told of, not silently shown.
+  if (const std::string message = load_message(loaded, app.data_file); !message.empty()) {
+    show_prompt(console, app.store, std::max(1, static_cast<int>(81 - message.size()) / 2), 21,
+                message.c_str());
+    console.read_key();
+    show_status(console, app.store);
+  }
 
   main_loop(app, selection);
 

@@ -18,7 +18,15 @@ constexpr const char* kInvocationError =
 struct Invocation {
   bool mono = false;
   Selection selection;
+  bool kiosk = false;  // from the environment that `m --kiosk` sets
 };
+
+// What `velmarix --help` prints: the menu is started through `m`.
+constexpr const char* kUsage =
+    "Usage: velmarix --help | --version\n"
+    "The velmarix menu is started through the wrapper m, which passes it the\n"
+    "display marker and the position of the highlight and runs the program\n"
+    "chosen in it; run m (see m(1)). vxsetup(1) makes a menu folder.\n";
 
 // Reads the arguments after the program's name; nothing when they are not a
 // valid invocation. Only the first byte of each argument counts.

@@ -137,6 +137,15 @@ void remove_stale_temporaries(const std::string& path) {
   ::closedir(dir);
 }
 
+// Makes the folder and any missing one above it, mode 0700: a user's menu
+// folder is made only when something is first saved there.
+bool make_missing_folders(const std::string& folder) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) == 0 || folder == "/" || folder == ".") return true;
+  if (!make_missing_folders(folder_of(folder))) return false;
+  return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
 }  // namespace
 
 std::size_t longest_data_file() {
@@ -148,8 +157,10 @@ bool DataFile::read_current(bool& exists, Bytes& bytes, int& error) const {
   bytes.clear();
   int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
-    if (errno == ENOENT) return true;
     error = errno;
+    // A link to a missing file is not a missing file: it is never replaced.
+    struct stat link {};
+    if (errno == ENOENT && ::lstat(path_.c_str(), &link) != 0) return true;
     exists = true;
     return false;
   }
@@ -194,6 +205,8 @@ LoadOutcome DataFile::load(MenuStore& store) {
   readable_ = read_current(exists_, known_, error);
   read_error_ = error;
   if (!readable_) return LoadOutcome{LoadResult::unreadable, error};
+  passwords_ = read_passwords(hash_path(), ::geteuid());
+  hash_text_ = passwords_.state == HashState::hashed ? hash_file_text(passwords_.hashes) : "";
   if (!exists_) return LoadOutcome{LoadResult::missing, 0};
   decode_store(store, collapse_newlines(known_));
   return LoadOutcome{};
@@ -201,9 +214,14 @@ LoadOutcome DataFile::load(MenuStore& store) {
 
 SaveOutcome DataFile::save(const MenuStore& store, const LockWait& wait) {
   if (!readable_) return SaveOutcome{SaveResult::cannot_create, read_error_};
+  if (passwords_.state == HashState::broken) return SaveOutcome{SaveResult::cannot_create, EACCES};
   Bytes bytes = expand_newlines(encode_store(store));
-  if (exists_ && bytes == known_) return SaveOutcome{SaveResult::unchanged, 0};
+  const std::string hash_text =
+      passwords_.state == HashState::hashed ? hash_file_text(passwords_.hashes) : "";
+  const bool data_changed = !exists_ || bytes != known_;
+  if (!data_changed && hash_text == hash_text_) return SaveOutcome{SaveResult::unchanged, 0};
 
+  if (!make_missing_folders(folder_of(path_))) return SaveOutcome{SaveResult::cannot_create, errno};
   struct stat data {};
   const bool data_exists = ::stat(path_.c_str(), &data) == 0;
   // A read-only file is never replaced (see replace_file); no lock file is
@@ -223,15 +241,45 @@ SaveOutcome DataFile::save(const MenuStore& store, const LockWait& wait) {
   if (!read_current(exists, current, error)) return SaveOutcome{SaveResult::cannot_create, error};
   if (exists != exists_ || current != known_) return SaveOutcome{SaveResult::changed_elsewhere, 0};
   remove_stale_temporaries(path_);
-  const WriteOutcome written = replace_file(path_, bytes, FileMode::keep_existing);
-  if (!written.ok()) {
+  auto failed = [](const WriteOutcome& written) {
     return SaveOutcome{written.result == WriteResult::cannot_create ? SaveResult::cannot_create
                                                                     : SaveResult::write_failed,
                        written.error};
+  };
+  // The hashes go first: a data file is never left behind with passwords
+  // that its hash file does not hold.
+  if (hash_text != hash_text_) {
+    const WriteOutcome written = write_hash_file(hash_path(), passwords_.hashes);
+    if (!written.ok()) return failed(written);
+    hash_text_ = hash_text;
   }
+  if (!data_changed) return SaveOutcome{};
+  const WriteOutcome written = replace_file(path_, bytes, FileMode::keep_existing);
+  if (!written.ok()) return failed(written);
   exists_ = true;
   known_ = std::move(bytes);
   return SaveOutcome{};
+}
+
+ChangeRefusal DataFile::change_refusal() const {
+  if (!readable_) return ChangeRefusal::unreadable;
+  if (passwords_.state == HashState::broken) return ChangeRefusal::passwords_unreadable;
+  auto refusal = [](const RefusalOutcome& outcome) {
+    switch (outcome.refusal) {
+      case Refusal::none:
+        return ChangeRefusal::none;
+      case Refusal::read_only:
+        return ChangeRefusal::read_only;
+      case Refusal::not_a_file:
+        return ChangeRefusal::unreadable;
+      case Refusal::folder_not_writable:
+        return ChangeRefusal::folder_not_writable;
+    }
+    return ChangeRefusal::none;
+  };
+  const ChangeRefusal data = refusal(replace_refusal(path_, FileMode::keep_existing));
+  if (data != ChangeRefusal::none || passwords_.state != HashState::hashed) return data;
+  return refusal(replace_refusal(hash_path(), FileMode::readable_by_all));
 }
 
 }  // namespace vx

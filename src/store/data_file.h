@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "store/password_file.h"
 #include "store/replace_file.h"
 #include "types/cell.h"
 #include "types/records.h"
@@ -40,6 +41,15 @@ struct SaveOutcome {
   bool ok() const { return result == SaveResult::written || result == SaveResult::unchanged; }
 };
 
+// Why this run cannot change the menus; the same checks the save makes.
+enum class ChangeRefusal {
+  none,
+  read_only,             // the data file (or the hash file) has no owner-write bit
+  folder_not_writable,   // no new file can be made in the menu folder
+  unreadable,            // the data file could not be read, so it is never replaced
+  passwords_unreadable,  // the hash file cannot be read or trusted
+};
+
 // The file beside the data file that saves lock, so that two never
 // interleave. Only those who may write the menus can open it (it is made
 // with the data file's owner and mode, less read for others), so a user who
@@ -69,8 +79,19 @@ class DataFile {
   // Writes the store when its bytes differ from what the file held when this
   // session last read or wrote it, and only while the file still holds that.
   // A file that could not be read is never replaced (cannot_create). The
-  // lock file is made only here, when there is something to write.
+  // lock file is made only here, when there is something to write. In a
+  // hashed menu the hash file is written first, under the same lock, when
+  // passwords() holds other hashes than it.
   SaveOutcome save(const MenuStore& store, const LockWait& wait = {});
+
+  // Whether a save could succeed now, checked before a change is begun.
+  ChangeRefusal change_refusal() const;
+
+  // The passwords as load found them in the hash file beside the data file;
+  // new hashes set here are written by the next save.
+  const Passwords& passwords() const { return passwords_; }
+  Passwords& passwords() { return passwords_; }
+  std::string hash_path() const { return hash_file_path(path_); }
 
  private:
   // The file as it stands now: false when it cannot be read.
@@ -81,6 +102,8 @@ class DataFile {
   int read_error_ = 0;
   bool exists_ = false;  // whether the file existed when last read or written
   Bytes known_;          // its bytes then
+  Passwords passwords_;
+  std::string hash_text_;  // what the hash file held when last read or written
 };
 
 // The longest data file any counts can ask for, every byte expanded; reading

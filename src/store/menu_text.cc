@@ -27,6 +27,7 @@ enum class Kind {
   colour,    // a colour word, 0-0xFFFF, written in hexadecimal
   seconds,   // the saver delay, 0-32767
   byte,      // the menu record's unused byte, 0-255, written only when set
+  hash,      // a line of the hash file, held in a std::string
 };
 
 struct Slot {
@@ -88,6 +89,9 @@ void put_value(std::string& out, const Slot& slot) {
       out += '"';
       return;
     }
+    case Kind::hash:
+      out += '"' + *static_cast<const std::string*>(slot.target) + '"';
+      return;
     case Kind::colour:
       std::snprintf(number, sizeof number, "0x%04X",
                     *static_cast<const std::uint16_t*>(slot.target));
@@ -102,9 +106,17 @@ void put_value(std::string& out, const Slot& slot) {
   out += number;
 }
 
-void put_slots(std::string& out, const std::vector<Slot>& slots, bool with_passwords) {
+void put_slots(std::string& out, const std::vector<Slot>& slots, bool with_passwords,
+               const PasswordHashes* hashes = nullptr) {
   bool passwords_noted = false;
   for (const Slot& slot : slots) {
+    if (slot.kind == Kind::password && with_passwords && hashes != nullptr) {
+      const bool program = std::strcmp(slot.key, "program_password") == 0;
+      out += slot.key;
+      out += "_hash = \"" + hashes->of(program ? PasswordKind::program : PasswordKind::config) +
+             "\"\n";
+      continue;
+    }
     if (slot.kind == Kind::password && !with_passwords) {
       if (!passwords_noted) {
         out += "# The passwords are left out: an import keeps those of the file it replaces.\n";
@@ -192,10 +204,13 @@ const char* section_name(Section section) {
 
 class Parser {
  public:
-  Parser(MenuStore& out, std::vector<std::string>& errors) : out_(out), errors_(errors) {
+  Parser(MenuStore& out, std::vector<std::string>& errors, TextPasswords& passwords)
+      : out_(out), errors_(errors), passwords_(passwords) {
     std::memset(&scratch_entry_, 0, sizeof scratch_entry_);
     std::memset(&scratch_menu_, 0, sizeof scratch_menu_);
     slots_ = settings_slots(out_);
+    slots_.push_back({"program_password_hash", Kind::hash, &passwords_.hashes.program, 0});
+    slots_.push_back({"config_password_hash", Kind::hash, &passwords_.hashes.config, 0});
   }
 
   void line(int number, const std::string& raw) {
@@ -226,7 +241,11 @@ class Parser {
     if (!fresh) {
       return error(key + " is given twice (first on line " + std::to_string(first->second) + ")");
     }
-    if (slot->kind == Kind::text || slot->kind == Kind::flag || slot->kind == Kind::password) {
+    if (section_ == Section::settings) note_password(key);
+    if (slot->kind == Kind::hash) {
+      hash_value(*slot, chars, i);
+    } else if (slot->kind == Kind::text || slot->kind == Kind::flag ||
+               slot->kind == Kind::password) {
       text_value(*slot, chars, i);
     } else {
       number_value(*slot, chars, i);
@@ -370,6 +389,27 @@ class Parser {
     std::memcpy(field, bytes.data(), bytes.size());
   }
 
+  void note_password(const std::string& key) {
+    if (key == "program_password") passwords_.program_given = true;
+    if (key == "config_password") passwords_.config_given = true;
+    if (key == "program_password_hash") passwords_.program_hash_given = true;
+    if (key == "config_password_hash") passwords_.config_hash_given = true;
+  }
+
+  // A hash is plain ASCII in double quotes, with no escapes.
+  void hash_value(const Slot& slot, const std::u32string& chars, std::size_t i) {
+    const std::size_t close = i < chars.size() ? chars.find('"', i + 1) : std::u32string::npos;
+    if (i == chars.size() || chars[i] != '"' || close == std::u32string::npos) {
+      return error(std::string(slot.key) + " takes a hash in double quotes");
+    }
+    if (!rest_is_empty(chars, close + 1)) return error("text after the closing quote");
+    const std::string hash = utf8(chars.substr(i + 1, close - i - 1));
+    if (!valid_hash_line(hash)) {
+      return error(std::string(slot.key) + " is not a crypt(3) hash such as \"$y$...\"");
+    }
+    *static_cast<std::string*>(slot.target) = hash;
+  }
+
   void number_value(const Slot& slot, const std::u32string& chars, std::size_t i) {
     const std::size_t start = i;
     while (i < chars.size() && !blank(chars[i]) && chars[i] != '#') ++i;
@@ -436,6 +476,7 @@ class Parser {
 
   MenuStore& out_;
   std::vector<std::string>& errors_;
+  TextPasswords& passwords_;
   int line_ = 0;
   Section section_ = Section::settings;
   std::vector<Slot> slots_;
@@ -451,11 +492,11 @@ class Parser {
 
 }  // namespace
 
-std::string export_text(const MenuStore& store, bool with_passwords) {
+std::string export_text(const MenuStore& store, bool with_passwords, const PasswordHashes* hashes) {
   // The tables point into a store they may write; this copy is never written.
   MenuStore copy = store;
   std::string out = "# velmarix menu text: see velmarix.dat(5). vxsetup --import reads it back.\n";
-  put_slots(out, settings_slots(copy), with_passwords);
+  put_slots(out, settings_slots(copy), with_passwords, hashes);
   out += "\n[exit]\n";
   put_slots(out, entry_slots(copy.exit_entry), false);
   out += "\n[saver]\n";
@@ -473,12 +514,14 @@ std::string export_text(const MenuStore& store, bool with_passwords) {
   return out;
 }
 
-ImportResult import_text(const std::string& text, const MenuStore& base, MenuStore& out) {
+ImportResult import_text(const std::string& text, const MenuStore& base, MenuStore& out,
+                         TextPasswords* passwords) {
   MenuStore store = default_store(kColourDefaults);
   std::memcpy(store.program_password, base.program_password, sizeof store.program_password);
   std::memcpy(store.config_password, base.config_password, sizeof store.config_password);
   ImportResult result;
-  Parser parser(store, result.errors);
+  TextPasswords given;
+  Parser parser(store, result.errors, given);
   std::size_t start = 0;
   int number = 0;
   while (start < text.size()) {
@@ -489,7 +532,10 @@ ImportResult import_text(const std::string& text, const MenuStore& base, MenuSto
     parser.line(++number, line);
     start = end + 1;
   }
-  if (result.ok()) out = store;
+  if (result.ok()) {
+    out = store;
+    if (passwords != nullptr) *passwords = given;
+  }
   return result;
 }
 
@@ -503,7 +549,13 @@ ExportResult export_data_file(const std::string& path, bool with_passwords) {
     result.error = "cannot read " + path + ": " + std::strerror(error);
     return result;
   }
-  result.text = export_text(store, with_passwords);
+  const Passwords& passwords = file.passwords();
+  if (passwords.state == HashState::broken && with_passwords) {
+    result.error = std::string("cannot read ") + file.hash_path() + ": it " + passwords.reason;
+    return result;
+  }
+  result.text = export_text(store, with_passwords,
+                            passwords.state == HashState::hashed ? &passwords.hashes : nullptr);
   return result;
 }
 
@@ -519,9 +571,41 @@ ImportResult import_data_file(const std::string& text, const std::string& path) 
     result.errors.push_back("cannot read " + path + ": " + std::strerror(loaded.error));
     return result;
   }
+  Passwords& passwords = file.passwords();
+  if (passwords.state == HashState::broken) {
+    result.errors.push_back("cannot read " + file.hash_path() + ": it " + passwords.reason);
+    return result;
+  }
   MenuStore store;
-  result = import_text(text, base, store);
+  TextPasswords given;
+  result = import_text(text, base, store, &given);
   if (!result.ok()) return result;
+  if (passwords.state == HashState::hashed || given.program_hash_given || given.config_hash_given) {
+    const struct {
+      PasswordKind kind;
+      bool hash_given, clear_given;
+      char* clear;  // the text's password, else the old file's
+    } kinds[] = {
+        {PasswordKind::program, given.program_hash_given, given.program_given,
+         store.program_password},
+        {PasswordKind::config, given.config_hash_given, given.config_given, store.config_password},
+    };
+    const bool was_clear = passwords.state == HashState::clear;
+    for (const auto& k : kinds) {
+      std::string& hash = passwords.hashes.of(k.kind);
+      if (k.hash_given) {
+        hash = given.hashes.of(k.kind);
+      } else if (k.clear_given || was_clear) {
+        hash = k.clear[0] == '\0' ? std::string() : hash_password(k.clear);
+        if (k.clear[0] != '\0' && hash.empty()) {
+          result.errors.push_back("cannot hash a password: libcrypt made no hash");
+          return result;
+        }
+      }
+      explicit_bzero(k.clear, sizeof store.program_password);
+    }
+    passwords.state = HashState::hashed;
+  }
   const SaveOutcome saved = file.save(store);
   if (saved.result == SaveResult::changed_elsewhere) {
     result.errors.push_back(path + " was changed by someone else meanwhile; it was not written");

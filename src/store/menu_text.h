@@ -17,7 +17,9 @@
 //   command = "vim"
 //
 // The settings come before the first section. Keys:
-//   settings  title program_password config_password (texts); text_colour
+//   settings  title program_password config_password (texts);
+//             program_password_hash config_password_hash (the lines of a
+//             hashed menu's velmarix.hash: a crypt(3) hash or ""); text_colour
 //             frame_colour item_colour highlight_colour (0-0xFFFF);
 //             saver_seconds (0-32767); military_time reset_highlight (flags)
 //   [exit], [saver], [entry]
@@ -37,16 +39,29 @@
 #include <string>
 #include <vector>
 
+#include "store/password_file.h"
 #include "types/records.h"
 
 namespace vx {
 
 // The store as text. A text field ends at its first NUL: the bytes behind it
-// are not written. The passwords are written only with `with_passwords`.
+// are not written. The passwords are written only with `with_passwords`; in
+// a hashed menu (`hashes` given) as their hashes.
 // Reading the result back gives the same record stream for every store whose
 // counts are at most 16, whose slots beyond the counts are zero and whose
 // text fields are zero behind their NUL.
-std::string export_text(const MenuStore& store, bool with_passwords);
+std::string export_text(const MenuStore& store, bool with_passwords,
+                        const PasswordHashes* hashes = nullptr);
+
+// The passwords a text gives, beyond the store's clear fields: which clear
+// password keys it names (an empty one included) and which hashes.
+struct TextPasswords {
+  bool program_given = false;
+  bool config_given = false;
+  bool program_hash_given = false;
+  bool config_hash_given = false;
+  PasswordHashes hashes;
+};
 
 // What came of reading a text. Each error names the text's line:
 // "line 12: the name is 31 characters; at most 29 fit". Errors of a data
@@ -63,7 +78,8 @@ struct ImportResult {
 // the built-in one for a new file), so that a text written without passwords
 // leaves them as they are; unused slots and the bytes behind each text's
 // NUL are zero.
-ImportResult import_text(const std::string& text, const MenuStore& base, MenuStore& out);
+ImportResult import_text(const std::string& text, const MenuStore& base, MenuStore& out,
+                         TextPasswords* passwords = nullptr);
 
 // The data file at `path` as text, for printing or saving.
 struct ExportResult {
@@ -75,7 +91,10 @@ struct ExportResult {
 ExportResult export_data_file(const std::string& path, bool with_passwords);
 
 // Reads the text and writes it to the data file at `path`, taking the
-// passwords from the file there when the text has none. The new file
+// passwords from the file there when the text has none. A menu that is
+// hashed, or becomes so by hashes in the text, keeps its passwords in its
+// hash file: a clear password in the text is hashed, an empty one removes
+// the password, and the data file's fields stay empty. The new file
 // replaces the old one whole (an existing file keeps its mode, a new one gets
 // 0600); on any error, in the text or in reading or writing the file, the
 // file is left as it was.

@@ -16,6 +16,7 @@ namespace vx {
 namespace {
 
 constexpr mode_t kPrivateMode = 0600;
+constexpr mode_t kSharedMode = 0644;
 
 WriteOutcome failed(WriteResult result, int error) {
   return WriteOutcome{result, error};
@@ -42,30 +43,53 @@ std::string resolve(const std::string& path, FileMode mode) {
   return current;
 }
 
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 }  // namespace
+
+RefusalOutcome replace_refusal(const std::string& path, FileMode mode) {
+  const std::string target = resolve(path, mode);
+  struct stat old {};
+  if (::lstat(target.c_str(), &old) == 0 && !S_ISLNK(old.st_mode)) {
+    if (!S_ISREG(old.st_mode)) return RefusalOutcome{Refusal::not_a_file, EISDIR};
+    if ((old.st_mode & S_IWUSR) == 0) return RefusalOutcome{Refusal::read_only, EACCES};
+  }
+  // The new file is made beside the old one; a missing folder is made in
+  // the nearest one that exists.
+  std::string folder = folder_of(target);
+  struct stat info {};
+  while (::stat(folder.c_str(), &info) != 0 && errno == ENOENT && folder != "/" && folder != ".") {
+    folder = folder_of(folder);
+  }
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    return RefusalOutcome{Refusal::folder_not_writable, errno};
+  }
+  return RefusalOutcome{};
+}
 
 std::string temporary_pattern(const std::string& path) {
   return path + ".XXXXXX";
 }
 
 WriteOutcome replace_file(const std::string& path, const Bytes& bytes, FileMode mode) {
+  const RefusalOutcome refused = replace_refusal(path, mode);
+  if (!refused.ok()) return failed(WriteResult::cannot_create, refused.error);
   const std::string target = resolve(path, mode);
   struct stat old {};
   const bool exists = ::lstat(target.c_str(), &old) == 0;
-  const bool is_link = exists && S_ISLNK(old.st_mode);
   // A link left standing here is one that fresh_private replaces itself.
-  if (exists && !is_link && !S_ISREG(old.st_mode)) {
-    return failed(WriteResult::cannot_create, EISDIR);
-  }
-  if (exists && !is_link && (old.st_mode & S_IWUSR) == 0) {
-    return failed(WriteResult::cannot_create, EACCES);
-  }
+  const bool is_link = exists && S_ISLNK(old.st_mode);
   std::string temp = temporary_pattern(target);
   // mkstemp makes a new file of this user with mode 0600.
   int fd = ::mkstemp(temp.data());
   if (fd < 0) return failed(WriteResult::cannot_create, errno);
-  const mode_t final_mode =
-      mode == FileMode::keep_existing && exists && !is_link ? (old.st_mode & 07777) : kPrivateMode;
+  mode_t final_mode = kPrivateMode;
+  if (mode == FileMode::keep_existing && exists && !is_link) final_mode = old.st_mode & 07777;
+  if (mode == FileMode::readable_by_all) final_mode = kSharedMode;
   int error = 0;
   auto step = [&error](bool done) {
     if (!done && error == 0) error = errno != 0 ? errno : EIO;

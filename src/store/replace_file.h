@@ -35,7 +35,32 @@ enum class FileMode {
   // An existing file keeps its permission bits (never its owner); a new one
   // gets 0600.
   keep_existing,
+  // Mode 0644 whatever stood there before: a file that every user who runs
+  // the menu must read and only its owner may change.
+  readable_by_all,
 };
+
+// Why replace_file would refuse to replace path, found before anything is
+// written, so that a caller can tell early that a save cannot succeed.
+enum class Refusal {
+  none,
+  read_only,            // a file without its owner's write bit (error EACCES)
+  not_a_file,           // a folder, a device or a FIFO (error EISDIR)
+  folder_not_writable,  // its folder, or the nearest existing one above a
+                        // missing folder, takes no new file (error from access)
+};
+
+struct RefusalOutcome {
+  Refusal refusal = Refusal::none;
+  int error = 0;
+
+  bool ok() const { return refusal == Refusal::none; }
+};
+
+// The checks replace_file makes before it writes: the file (a link's target
+// with keep_existing) and then its folder. A missing folder counts as
+// writable when the folder it would be made in is.
+RefusalOutcome replace_refusal(const std::string& path, FileMode mode);
 
 // Writes bytes to path. A file whose owner-write bit is clear counts as
 // read-only, also for root (error EACCES); so does anything that is not a

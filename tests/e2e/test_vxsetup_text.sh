@@ -39,5 +39,20 @@ printf 'program_password = "secret"\n' | "$VXSETUP" --import - "$TMP/menus" >/de
 "$VXSETUP" --export --passwords "$TMP/menus" | grep -qx 'program_password = "secret"' ||
   fail "an import without passwords dropped the password"
 
+# A password that other users may read is warned of, with the way out;
+# --hash-passwords moves both passwords into velmarix.hash and out of the
+# data file, and the export then carries only the hash.
+chmod 644 "$data"
+"$VXSETUP" "$TMP/menus" 2>"$TMP/warning.txt" >/dev/null
+grep -qF "vxsetup --hash-passwords $TMP/menus" "$TMP/warning.txt" ||
+  fail "no warning of a readable password: $(cat "$TMP/warning.txt")"
+"$VXSETUP" --hash-passwords "$TMP/menus" >/dev/null || fail "--hash-passwords failed"
+grep -qa secret "$data" && fail "the data file still holds the password"
+[ "$(head -c 3 "$TMP/menus/velmarix.hash")" = '$y$' ] || fail "no hash of the program password"
+"$VXSETUP" --export --passwords "$TMP/menus" 2>"$TMP/warning.txt" >"$TMP/hashed.txt"
+grep -q '^program_password_hash = "\$y\$' "$TMP/hashed.txt" || fail "the export carries no hash"
+grep -q secret "$TMP/hashed.txt" && fail "the export carries the password"
+[ -s "$TMP/warning.txt" ] && fail "a hashed menu was warned of: $(cat "$TMP/warning.txt")"
+
 "$VXSETUP" --version | grep -qx "vxsetup (velmarix) [0-9.]*" || fail "no version"
 echo PASS

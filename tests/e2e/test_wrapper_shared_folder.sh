@@ -47,14 +47,16 @@ diff "$TMP/before.txt" "$TMP/after.txt" || fail "the shared menu folder changed"
 tmx kill-server
 
 # A data file its own user may not read: the menu comes up on the built-in
-# settings and the file stays as it was. In a kiosk, the built-in Exit to
-# Dos entry is then the way out.
+# settings, says why, and the file stays as it was. In a kiosk, the built-in
+# Exit to Dos entry is then the way out.
 mkdir -m 700 "$TMP/own"
 store_file menu=Secret "Hidden|c||true|n|y|n|n" >"$TMP/own/velmarix.dat"
 chown -R nobody "$TMP/own"
 chmod 200 "$TMP/own/velmarix.dat"
 md5sum "$TMP/own/velmarix.dat" >"$TMP/own.md5"
 AS_USER=nobody start_m "VELMARIX_HOME=$TMP/own" -- --kiosk
+wait_for "Cannot read velmarix.dat: Permission denied; built-in settings."
+keys Space
 wait_for_menu
 shows Secret && fail "the menu read a file its user may not read"
 keys Escape

@@ -155,6 +155,11 @@ terminal_restored() {
 # Data file writing: fixed fields padded with NUL bytes.
 field() {
   local LC_ALL=C # a field's length is in bytes, whatever the text
+  # A text longer than its field would make head read /dev/zero for ever.
+  [ "${#2}" -le "$1" ] || {
+    echo "FAIL: field: \"$2\" is longer than $1 bytes" >&2
+    exit 1
+  }
   printf '%s' "$2"
   head -c $(($1 - ${#2})) /dev/zero
 }

@@ -1,0 +1,78 @@
+// The passwords of a hashed menu. The data file keeps its two passwords in
+// clear, which every user can read in a shared menu folder; a folder that
+// also holds "velmarix.hash" keeps them there instead, as crypt(3) hashes
+// (yescrypt), and the data file's password fields stay empty.
+//
+// The file is two lines, each ended by a line feed: the hash of the program
+// password, then that of the configuration password; an empty line means no
+// password. It is mode 0644, since the menu runs as each user and must read
+// it, and is checked as the data file is: owned by root or the user, not
+// writable by every user, and never a symbolic link.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "store/replace_file.h"
+#include "types/records.h"
+
+namespace vx {
+
+constexpr const char* kHashFileName = "velmarix.hash";
+
+enum class PasswordKind { program, config };
+
+struct PasswordHashes {
+  std::string program;  // "" when there is no password
+  std::string config;
+
+  std::string& of(PasswordKind kind) { return kind == PasswordKind::program ? program : config; }
+  const std::string& of(PasswordKind kind) const {
+    return kind == PasswordKind::program ? program : config;
+  }
+};
+
+enum class HashState {
+  clear,   // no hash file: the data file's own fields hold the passwords
+  hashed,  // the hash file was read
+  broken,  // a hash file that cannot be read or trusted: no password opens
+};
+
+// The passwords of one menu folder as this run knows them.
+struct Passwords {
+  HashState state = HashState::clear;
+  PasswordHashes hashes;  // when hashed
+  std::string reason;     // when broken, why: "is writable by every user"
+};
+
+// "velmarix.hash" in the folder of the data file at `data_file_path`.
+std::string hash_file_path(const std::string& data_file_path);
+
+// Reads the hash file; `user` is who may own it besides root. A missing file
+// gives the state clear.
+Passwords read_passwords(const std::string& hash_path, uid_t user);
+
+// Whether a line of the file is of its form: empty, or a crypt(3) hash.
+bool valid_hash_line(const std::string& line);
+
+// The file's text, and back; false when the text is not of that form.
+std::string hash_file_text(const PasswordHashes& hashes);
+bool parse_hash_file(const std::string& text, PasswordHashes& hashes);
+
+// Writes the hash file whole (mode 0644, see replace_file).
+WriteOutcome write_hash_file(const std::string& hash_path, const PasswordHashes& hashes);
+
+// A yescrypt hash of `clear` with a fresh salt; "" when none can be made.
+std::string hash_password(const char* clear);
+// Whether `typed` is the password that `hash` was made from.
+bool hash_matches(const std::string& hash, const char* typed);
+
+// Whether the menu asks for that password: a set field or hash; always in a
+// menu whose hash file is broken.
+bool password_set(const MenuStore& store, const Passwords& passwords, PasswordKind kind);
+// Whether `typed` opens it; never in a broken menu.
+bool password_matches(const MenuStore& store, const Passwords& passwords, PasswordKind kind,
+                      const char* typed);
+
+}  // namespace vx

@@ -1,0 +1,52 @@
+# The programs say what is wrong and what they are, instead of quietly doing
+# something else: velmarix answers --help and --version; a kiosk refuses a
+# command given with -c in words of its own; m --help names the m-kiosk
+# beside it; a system menu that cannot be read ends m with one line, and no
+# menu folder of the user's own is made, then or before the menu saves;
+# vxsetup --system is for root alone.
+source "$(dirname "$0")/wrapper_lib.sh"
+
+out=$("$BUILD/velmarix" --help) || fail "velmarix --help ended with $?"
+grep -q "^Usage: velmarix" <<<"$out" && grep -q "run m (see m(1))" <<<"$out" ||
+  fail "velmarix --help: $out"
+[ "$("$BUILD/velmarix" --version)" = "velmarix 1.0.0" ] || fail "velmarix --version"
+out=$("$BUILD/velmarix" 2>&1) && fail "velmarix without arguments ended with 0"
+grep -qF "You must run this program with M.BAT!" <<<"$out" || fail "no invocation message: $out"
+
+# What login does for `ssh host command` and scp.
+for way in "$BUILD/m-kiosk -c id" "$M --kiosk -c id"; do
+  # shellcheck disable=SC2086
+  out=$(env -u VELMARIX_HOME $way 2>&1) && fail "$way ran"
+  [ "$out" = "m-kiosk: this account runs only its menu, not commands (-c)." ] ||
+    fail "$way said: $out"
+done
+"$M" --help | grep -qF "list $BUILD/m-kiosk in /etc/shells" || fail "m --help names another m-kiosk"
+
+# A system menu that cannot be read: one line naming it, and nothing made.
+mkdir -p "$TMP/system" "$TMP/home"
+mkfifo "$TMP/system/velmarix.dat"
+out=$(env -u VELMARIX_HOME -u XDG_DATA_HOME HOME="$TMP/home" \
+  VELMARIX_SYSTEM_MENU="$TMP/system" "$M" --no-log 2>&1)
+status=$?
+[ "$status" = 1 ] || fail "m ended with $status on an unreadable system menu"
+[ "$out" = "m: cannot read the system menu $TMP/system/velmarix.dat: not a regular file" ] ||
+  fail "m said: $out"
+[ -e "$TMP/home/.local" ] && fail "a menu folder of the user's own was made"
+
+# A menu folder that does not exist yet is made by the menu's first save
+# (at the latest when it quits), not by m.
+start_m "VELMARIX_HOME=$TMP/new/menus" --
+wait_for_menu
+[ -e "$TMP/new" ] && fail "m made a menu folder before anything was saved"
+keys Escape
+wait_for "m ended with status 0"
+[ "$(stat -c %a "$TMP/new/menus")" = 700 ] && [ -f "$TMP/new/menus/velmarix.dat" ] ||
+  fail "the first save made no private menu folder"
+tmx kill-server
+
+if [ "$(id -u)" != 0 ]; then
+  out=$("$BUILD/vxsetup" --system "$TMP/shared" 2>&1) && fail "vxsetup --system ran for a user"
+  grep -qF -- "--system must be run as root" <<<"$out" || fail "vxsetup --system said: $out"
+  [ -e "$TMP/shared" ] && fail "vxsetup --system made a folder for a user"
+fi
+echo PASS

@@ -1,0 +1,221 @@
+// The hash file of a shared menu: its form, the checks before it is
+// trusted, the password checks on it, and how a save writes it beside the
+// data file.
+#include "store/password_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "menu_fixture.h"
+#include "store/data_file.h"
+#include "store/store.h"
+
+namespace vx {
+namespace {
+
+class HashFileTest : public test::TempDirTest {
+ protected:
+  static void write_text(const std::string& path, const std::string& text) {
+    write_bytes(path, Bytes(text.begin(), text.end()));
+  }
+  static std::string read_text(const std::string& path) {
+    const Bytes bytes = read_bytes(path);
+    return std::string(bytes.begin(), bytes.end());
+  }
+};
+
+TEST(HashFileForm, TwoLinesEachEmptyOrACryptHash) {
+  struct Case {
+    const char* text;
+    bool valid;
+  } cases[] = {
+      {"\n\n", true},
+      {"$y$j9T$salt$hash\n\n", true},
+      {"\n$6$salt$hash\n", true},
+      {"$y$a$b\n$y$c$d\n", true},
+      {"", false},
+      {"\n", false},
+      {"\n\n\n", false},             // a third line
+      {"$y$a$b\n$y$c$d", false},     // the last line unended
+      {"secret\n\n", false},         // a password in clear
+      {"abcdefghijklm\n\n", false},  // the old DES form
+      {"$y$a b$c\n\n", false},       // a blank inside
+      {"$y$a$b\r\n\n", false},       // a carriage return
+  };
+  for (const Case& c : cases) {
+    PasswordHashes hashes;
+    EXPECT_EQ(parse_hash_file(c.text, hashes), c.valid) << c.text;
+  }
+  PasswordHashes hashes;
+  ASSERT_TRUE(parse_hash_file(hash_file_text({"$y$p$q", ""}), hashes));
+  EXPECT_EQ(hashes.program, "$y$p$q");
+  EXPECT_EQ(hashes.config, "");
+}
+
+TEST(PasswordHash, YescryptHashesMatchOnlyTheirPassword) {
+  const std::string hash = hash_password("abc");
+  ASSERT_EQ(hash.rfind("$y$", 0), 0u) << hash;
+  EXPECT_NE(hash_password("abc"), hash);  // a fresh salt every time
+  EXPECT_TRUE(hash_matches(hash, "abc"));
+  for (const char* wrong : {"", "ab", "abcd", "ABC", "abc "}) {
+    EXPECT_FALSE(hash_matches(hash, wrong)) << wrong;
+  }
+  EXPECT_FALSE(hash_matches("", ""));
+  EXPECT_FALSE(hash_matches("*0", "*0"));
+}
+
+// The gates ask the store's fields in a classic menu, the hashes in a hashed
+// one (whatever the fields hold), and nothing opens in a broken one.
+TEST(PasswordChecks, ClearHashedAndBrokenMenus) {
+  MenuStore store = default_store(kColourDefaults);
+  set_text(store.config_password, "clear");
+  Passwords clear;
+  Passwords hashed;
+  hashed.state = HashState::hashed;
+  hashed.hashes.config = hash_password("hashed");
+  Passwords broken;
+  broken.state = HashState::broken;
+
+  EXPECT_TRUE(password_set(store, clear, PasswordKind::config));
+  EXPECT_FALSE(password_set(store, clear, PasswordKind::program));
+  EXPECT_TRUE(password_matches(store, clear, PasswordKind::config, "clear"));
+  EXPECT_FALSE(password_matches(store, clear, PasswordKind::config, "hashed"));
+
+  EXPECT_TRUE(password_set(store, hashed, PasswordKind::config));
+  EXPECT_FALSE(password_set(store, hashed, PasswordKind::program));
+  EXPECT_TRUE(password_matches(store, hashed, PasswordKind::config, "hashed"));
+  EXPECT_FALSE(password_matches(store, hashed, PasswordKind::config, "clear"));
+
+  for (PasswordKind kind : {PasswordKind::program, PasswordKind::config}) {
+    EXPECT_TRUE(password_set(store, broken, kind));
+    EXPECT_FALSE(password_matches(store, broken, kind, ""));
+    EXPECT_FALSE(password_matches(store, broken, kind, "clear"));
+  }
+}
+
+TEST_F(HashFileTest, OnlyAPlainFileOfRootOrTheUserNotWritableByAllIsTrusted) {
+  EXPECT_EQ(read_passwords(kHashFileName, ::geteuid()).state, HashState::clear);
+
+  write_text(kHashFileName, "$y$a$b\n\n");
+  ::chmod(kHashFileName, 0644);
+  Passwords passwords = read_passwords(kHashFileName, ::geteuid());
+  EXPECT_EQ(passwords.state, HashState::hashed);
+  EXPECT_EQ(passwords.hashes.program, "$y$a$b");
+
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* reason;
+  } cases[] = {
+      {"writable by all", [] { ::chmod(kHashFileName, 0646); }, "is writable by every user"},
+      {"a link",
+       [] {
+         std::filesystem::rename(kHashFileName, "real");
+         std::filesystem::create_symlink("real", kHashFileName);
+       },
+       "is a symbolic link"},
+      {"a folder",
+       [] {
+         std::filesystem::remove(kHashFileName);
+         std::filesystem::create_directory(kHashFileName);
+       },
+       "is not a regular file"},
+      {"another form", [] { write_text(kHashFileName, "secret\n\n"); }, "is not a hash file"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(kHashFileName);
+    std::filesystem::remove_all("real");
+    write_text(kHashFileName, "$y$a$b\n\n");
+    ::chmod(kHashFileName, 0644);
+    c.make();
+    passwords = read_passwords(kHashFileName, ::geteuid());
+    EXPECT_EQ(passwords.state, HashState::broken) << c.name;
+    EXPECT_EQ(passwords.reason, c.reason) << c.name;
+  }
+  // Someone else's file: only root's and the user's own are trusted.
+  std::filesystem::remove_all(kHashFileName);
+  write_text(kHashFileName, "\n\n");
+  uid_t owner = ::geteuid();
+  if (owner == 0) {
+    owner = 1;
+    ASSERT_EQ(::chown(kHashFileName, owner, owner), 0);
+  }
+  EXPECT_EQ(read_passwords(kHashFileName, owner).state, HashState::hashed);
+  EXPECT_EQ(read_passwords(kHashFileName, owner + 1).state, HashState::broken);
+}
+
+// New hashes go to the hash file, readable by every user of the menu, and
+// the data file keeps empty password fields; a broken hash file stops every
+// save, so nothing is written that its passwords could not guard.
+TEST_F(HashFileTest, ASaveWritesNewHashesBesideTheDataFile) {
+  MenuStore store = default_store(kColourDefaults);
+  write_bytes(kDataFileName, expand_newlines(encode_store(store)));
+  write_text(kHashFileName, "\n\n");
+  DataFile file(kDataFileName);
+  ASSERT_EQ(file.load(store).result, LoadResult::loaded);
+  ASSERT_EQ(file.passwords().state, HashState::hashed);
+  EXPECT_EQ(file.save(store).result, SaveResult::unchanged);
+
+  file.passwords().hashes.config = hash_password("new");
+  const Bytes data_before = read_bytes(kDataFileName);
+  EXPECT_EQ(file.save(store).result, SaveResult::written);
+  EXPECT_EQ(read_text(kHashFileName), "\n" + file.passwords().hashes.config + "\n");
+  EXPECT_EQ(read_bytes(kDataFileName), data_before);
+  struct stat info {};
+  ASSERT_EQ(::stat(kHashFileName, &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0644u);
+  EXPECT_EQ(file.save(store).result, SaveResult::unchanged);
+
+  ::chmod(kHashFileName, 0666);
+  ASSERT_EQ(file.load(store).result, LoadResult::loaded);
+  EXPECT_EQ(file.change_refusal(), ChangeRefusal::passwords_unreadable);
+  test::add_menu(store, "A");
+  EXPECT_EQ(file.save(store).result, SaveResult::cannot_create);
+  EXPECT_EQ(read_bytes(kDataFileName), data_before);
+}
+
+// Whether a change could be saved is told before it is made, by the checks
+// the save itself makes; a menu folder that does not exist yet is made by
+// the first save, and not before.
+TEST_F(HashFileTest, ChangeRefusalFollowsTheSavesOwnChecks) {
+  MenuStore store = default_store(kColourDefaults);
+  DataFile fresh("sub/menus/velmarix.dat");
+  EXPECT_EQ(fresh.load(store).result, LoadResult::missing);
+  EXPECT_EQ(fresh.change_refusal(), ChangeRefusal::none);
+  EXPECT_FALSE(exists("sub"));
+  test::add_menu(store, "A");
+  EXPECT_EQ(fresh.save(store).result, SaveResult::written);
+  struct stat info {};
+  ASSERT_EQ(::stat("sub/menus", &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0700u);
+
+  write_bytes(kDataFileName, expand_newlines(encode_store(store)));
+  DataFile file(kDataFileName);
+  ASSERT_EQ(file.load(store).result, LoadResult::loaded);
+  EXPECT_EQ(file.change_refusal(), ChangeRefusal::none);
+  ::chmod(kDataFileName, 0444);  // read-only for root too
+  EXPECT_EQ(file.change_refusal(), ChangeRefusal::read_only);
+  ::chmod(kDataFileName, 0644);
+  write_text(kHashFileName, "\n\n");
+  ::chmod(kHashFileName, 0444);
+  ASSERT_EQ(file.load(store).result, LoadResult::loaded);
+  EXPECT_EQ(file.change_refusal(), ChangeRefusal::read_only);
+  if (::geteuid() != 0) {
+    ::chmod(".", 0555);
+    EXPECT_EQ(file.change_refusal(), ChangeRefusal::folder_not_writable);
+    ::chmod(".", 0755);
+  }
+
+  std::filesystem::create_symlink("nowhere", "dangling.dat");
+  DataFile dangling("dangling.dat");
+  EXPECT_EQ(dangling.load(store).result, LoadResult::unreadable);
+  EXPECT_EQ(dangling.change_refusal(), ChangeRefusal::unreadable);
+  EXPECT_EQ(dangling.save(store).result, SaveResult::cannot_create);
+  EXPECT_FALSE(exists("nowhere"));
+}
+
+}  // namespace
+}  // namespace vx
