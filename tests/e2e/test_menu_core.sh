@@ -28,7 +28,7 @@ for i in "${!expected[@]}"; do
   esac
 done
 [[ ${rows[22]} == "║    VELMARIX.EXE 1.0  Menu Program"* ]] || fail "banner row: ${rows[22]}"
-clock_line='^║ +Good (morning|afternoon|evening)! +(Mon|Tues|Wednes|Thurs|Fri|Satur|Sun)day, [A-Z][a-z]+ [0-9]{1,2}, [0-9]{4} +[0-9]{1,2}:[0-9]{2}:[0-9]{2} [AP]M +║$'
+clock_line='^║ +Good (night|morning|afternoon|evening)! +(Mon|Tues|Wednes|Thurs|Fri|Satur|Sun)day, [A-Z][a-z]+ [0-9]{1,2}, [0-9]{4} +[0-9]{1,2}:[0-9]{2}:[0-9]{2} [AP]M +║$'
 [[ ${rows[21]} =~ $clock_line ]] || fail "greeting line: ${rows[21]}"
 
 # The clock ticks while the menu waits.
