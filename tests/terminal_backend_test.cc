@@ -782,6 +782,59 @@ TEST(TerminalBackend, FatalSignalsRestoreTheTerminalAndEndTheProgram) {
   }
 }
 
+// A stop sent from outside (not Ctrl-Z, which is a key): the terminal is
+// given back before the program stops, and taken again and drawn whole when
+// it goes on. The program runs as a job of its own in the foreground, as a
+// shell starts it; a stop for a process group without one is dropped.
+TEST(TerminalBackend, StopFromOutsideAndContinue) {
+  PtyChild child("xterm-256color", 80, 25, [] {
+    const pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      while (tcgetpgrp(STDIN_FILENO) != getpid()) usleep(1000);
+      auto terminal = open_or_report();
+      Grid grid = blank_grid();
+      put(grid, 3, 3, "PAINTED", 0x1F);
+      const ConsoleView view{grid, 0, 0, false, false};
+      terminal->present(view);
+      mark("READY:" + std::to_string(getpid()));
+      echo_keys(*terminal, view);
+      _exit(0);
+    }
+    setpgid(job, job);
+    signal(SIGTTOU, SIG_IGN);
+    tcsetpgrp(STDIN_FILENO, job);
+    int status = 0;
+    while (waitpid(job, &status, WUNTRACED) == job && WIFSTOPPED(status)) mark("STOPPED");
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 9);
+  });
+  ASSERT_TRUE(child.started());
+  const auto ready = child.next_mark();
+  ASSERT_TRUE(ready && ready->first.rfind("READY:", 0) == 0) << child.unread();
+  const pid_t job = std::stoi(ready->first.substr(6));
+  const termios raw = child.modes();
+  kill(job, SIGTSTP);
+  const auto given_back = child.read_until("<<STOPPED>>");
+  ASSERT_TRUE(given_back) << testing::PrintToString(child.unread());
+  EXPECT_NE(given_back->find("\033[?1049l"), std::string::npos)
+      << testing::PrintToString(*given_back);
+  EXPECT_NE(given_back->find(kMouseOff), std::string::npos) << testing::PrintToString(*given_back);
+  expect_same_modes(child.modes(), child.modes_at_start());
+
+  kill(job, SIGCONT);
+  ASSERT_TRUE(child.read_until("\033[?1049h")) << testing::PrintToString(child.unread());
+  const auto redrawn = child.read_until("PAINTED");
+  ASSERT_TRUE(redrawn) << testing::PrintToString(child.unread());
+  EXPECT_NE(redrawn->find("\033[2J"), std::string::npos) << testing::PrintToString(*redrawn);
+  expect_same_modes(child.modes(), raw);
+  child.send("x");
+  const auto reply = child.next_mark();
+  ASSERT_TRUE(reply) << child.unread();
+  EXPECT_EQ(reply->first, "K:0078");
+  child.send("q");
+  EXPECT_EQ(child.wait_exit(), 0);
+}
+
 TEST(TerminalBackend, FatalSignalIgnoredByTheParentStaysIgnored) {
   PtyChild child("xterm-256color", 80, 25, [] {
     signal(SIGTERM, SIG_IGN);

@@ -5,7 +5,6 @@
 #include "screen/terminal_frame.h"
 
 #include <algorithm>
-#include <sstream>
 #include <vector>
 
 namespace vx::terminal {
@@ -22,15 +21,20 @@ constexpr int kShortestRepeat = 3;
 // Splits a message into lines of at most width characters, at blanks.
 std::vector<std::string> wrap_words(const std::string& text, int width) {
   std::vector<std::string> lines;
-  std::istringstream words(text);
-  std::string word;
   std::string line;
-  while (words >> word) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t start = text.find_first_not_of(' ', at);
+    if (start == std::string::npos) break;
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
     if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) {
       lines.push_back(line);
       line.clear();
     }
     line += (line.empty() ? "" : " ") + word;
+    at = end;
   }
   if (!line.empty()) lines.push_back(line);
   return lines;
@@ -330,12 +334,13 @@ Frame too_small_frame(const FrameCapabilities& caps, const Shown& before, Termin
   FrameBuilder frame(caps, before);
   Shown& s = frame.shown();
   s.size = size;
-  std::ostringstream message;
-  message << "velmarix needs a terminal of at least " << needed.columns << "x" << needed.rows
-          << "; this one is " << size.columns << "x" << size.rows << ". Please enlarge it.";
+  const std::string message = "velmarix needs a terminal of at least " +
+                              std::to_string(needed.columns) + "x" + std::to_string(needed.rows) +
+                              "; this one is " + std::to_string(size.columns) + "x" +
+                              std::to_string(size.rows) + ". Please enlarge it.";
   frame.show_cursor(false);
   frame.clear_terminal();
-  const std::vector<std::string> lines = wrap_words(message.str(), size.columns);
+  const std::vector<std::string> lines = wrap_words(message, size.columns);
   for (int row = 0; row < static_cast<int>(lines.size()) && row < size.rows; ++row) {
     frame.move_to(row, 0);
     frame.text(lines[row].substr(0, static_cast<std::size_t>(size.columns)));
