@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   }
   // The user's own locale, whatever its character set: typed characters are
   // decoded and glyphs written in it.
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_CTYPE, "");
   const vx::TerminalOptions options = vx::TerminalOptions::from(
       std::getenv("TERM"), std::getenv(vx::kAsciiVariable), std::getenv(vx::kMouseVariable));
   std::string error;
