@@ -4,7 +4,6 @@
 #include "screen/terminal_backend.h"
 
 #include <langinfo.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -178,19 +177,17 @@ void Terminal::take_events() {
 }
 
 void Terminal::pump(int timeout_ms) {
-  pollfd input{STDIN_FILENO, POLLIN, 0};
-  if (poll(&input, 1, 0) == 0) take_news(session_.wait(timeout_ms));
-  input = pollfd{STDIN_FILENO, POLLIN, 0};
-  if (poll(&input, 1, 0) > 0) {
-    if ((input.revents & POLLIN) != 0) {
-      char bytes[4096];
-      const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
-      if (count > 0)
-        decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(count)), steady_ms());
-      if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) terminal_gone();
-    } else if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-      terminal_gone();
+  // The wait ends at once when input is waiting.
+  const SessionNews news = session_.wait(timeout_ms);
+  take_news(news);
+  if (news.readable) {
+    // A terminal that has hung up reads as the end of input or an error.
+    char bytes[4096];
+    const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (count > 0) {
+      decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(count)), steady_ms());
     }
+    if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) terminal_gone();
   }
   take_events();
 }
@@ -243,8 +240,7 @@ void Terminal::wait_for_room() {
     SessionNews news;
     while (!news.resized && !news.continued) {
       news = session_.wait(-1);
-      pollfd input{STDIN_FILENO, POLLIN, 0};
-      if (poll(&input, 1, 0) > 0) {
+      if (news.readable) {
         char dropped[4096];
         if (read(STDIN_FILENO, dropped, sizeof dropped) <= 0 && errno != EINTR) terminal_gone();
       }

@@ -216,7 +216,11 @@ Glyphs make_glyphs(GlyphSet set, const std::string& line_drawing_pairs) {
     std::string& bytes = glyphs.bytes[code];
     bytes = std::string(1, cp437_ascii(byte));
     if (set == GlyphSet::unicode) {
-      if (wcwidth(own) == 1) bytes = locale_bytes(own).value_or(bytes);
+      // Encoded here: the locale's converter would cost more to set up.
+      if (wcwidth(own) == 1) {
+        bytes.clear();
+        append_utf8(bytes, static_cast<char32_t>(own));
+      }
     } else if (set == GlyphSet::locale) {
       if (const char line = vt100_line(byte); line != 0) {
         // The terminal's own character for the line, where its entry has one.

@@ -256,8 +256,9 @@ void Session::suspend() {
 SessionNews Session::wait(int timeout_ms) {
   pollfd input{in_fd_, POLLIN, 0};
   timespec limit{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
-  ppoll(&input, 1, timeout_ms < 0 ? nullptr : &limit, &waiting_mask_);
   SessionNews news;
+  news.readable =
+      ppoll(&input, 1, timeout_ms < 0 ? nullptr : &limit, &waiting_mask_) > 0 && input.revents != 0;
   if (g_stop_asked != 0) {
     g_stop_asked = 0;
     suspend();

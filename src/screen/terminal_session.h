@@ -16,6 +16,8 @@ namespace vx::terminal {
 
 // What happened to the terminal while the program waited.
 struct SessionNews {
+  // in_fd can be read without waiting (there is input, or it has hung up).
+  bool readable = false;
   bool resized = false;
   // The program was stopped and has gone on: the screen may show anything.
   bool continued = false;
