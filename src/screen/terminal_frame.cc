@@ -5,6 +5,7 @@
 #include "screen/terminal_frame.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace vx::terminal {
@@ -59,10 +60,47 @@ class FrameBuilder {
   const FrameCapabilities& caps() const { return caps_; }
 
  private:
+  // The cursor address of a cell, 0-based.
+  void address(int row, int column);
+  // The colour sequence of a template, worked out once a frame: a first
+  // frame sets the same few colours a hundred times.
+  const std::string& colour(const std::string& form, std::array<std::string, 16>& known,
+                            short number);
+
   const FrameCapabilities& caps_;
   Shown s_;
   std::string out_;
+  std::array<std::string, 16> foreground_;
+  std::array<std::string, 16> background_;
+  std::string other_colour_;
 };
+
+// The ANSI form that nearly every terminal's entry has; worked out here, it
+// costs a fraction of going through the template.
+constexpr std::string_view kAnsiAddress = "\033[%i%p1%d;%p2%dH";
+
+void FrameBuilder::address(int row, int column) {
+  if (caps_.cursor_address != kAnsiAddress) {
+    out_ += expand(caps_.cursor_address, row, column);
+    return;
+  }
+  out_ += "\033[";
+  out_ += std::to_string(row + 1);
+  out_ += ';';
+  out_ += std::to_string(column + 1);
+  out_ += 'H';
+}
+
+const std::string& FrameBuilder::colour(const std::string& form, std::array<std::string, 16>& known,
+                                        short number) {
+  if (number < 0 || number >= static_cast<short>(known.size())) {
+    other_colour_ = expand(form, number);
+    return other_colour_;
+  }
+  std::string& text = known[static_cast<std::size_t>(number)];
+  if (text.empty()) text = expand(form, number);
+  return text;
+}
 
 void FrameBuilder::move_to(int row, int column) {
   if (row == s_.at_row && column == s_.at_column) return;
@@ -70,7 +108,7 @@ void FrameBuilder::move_to(int row, int column) {
     // The start of this line or the next: shorter than an address.
     out_ += row == s_.at_row ? "\r" : "\r\n";
   } else {
-    out_ += expand(caps_.cursor_address, row, column);
+    address(row, column);
   }
   s_.at_row = row;
   s_.at_column = column;
@@ -112,8 +150,10 @@ void FrameBuilder::set_pen(const CellStyle& wanted) {
     background = -1;
   }
   // Only the colour that changes is sent.
-  if (pen.foreground != foreground) out_ += expand(caps_.set_foreground, pen.foreground);
-  if (pen.background != background) out_ += expand(caps_.set_background, pen.background);
+  if (pen.foreground != foreground)
+    out_ += colour(caps_.set_foreground, foreground_, pen.foreground);
+  if (pen.background != background)
+    out_ += colour(caps_.set_background, background_, pen.background);
   now = pen;
 }
 
