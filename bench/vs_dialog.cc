@@ -121,7 +121,10 @@ bool write_data_file(const std::string& folder) {
             entry("Your editor ($EDITOR)", "${VISUAL:-${EDITOR:-vi}}")});
   add_menu(store, "Shell", {entry("Shell (exit comes back)", "${SHELL:-/bin/sh}")});
   const std::string path = folder + "/" + vx::kDataFileName;
-  return vx::save_store(store, path.c_str()).ok();
+  const vx::WriteOutcome outcome = vx::save_store(store, path.c_str());
+  if (!outcome.ok())
+    std::fprintf(stderr, "vs_dialog: %s: %s\n", path.c_str(), std::strerror(outcome.error));
+  return outcome.ok();
 }
 
 // A new folder under /tmp for one run, gone again with the run, also when
