@@ -776,6 +776,8 @@ TEST(TerminalBackend, FatalSignalsRestoreTheTerminalAndEndTheProgram) {
         << testing::PrintToString(child.unread());
     EXPECT_NE(child.unread().find("\033[?25h"), std::string::npos);
     EXPECT_NE(child.unread().find(kMouseOff), std::string::npos);
+    // The colours the frame left set are taken back.
+    EXPECT_NE(child.unread().find("\033(B\033[m"), std::string::npos);
     EXPECT_EQ(child.unread().find("<<K:"), std::string::npos);
     // Echo, whole lines and the rest of the modes are back as before.
     expect_same_modes(child.modes(), child.modes_at_start());
@@ -819,6 +821,8 @@ TEST(TerminalBackend, StopFromOutsideAndContinue) {
   EXPECT_NE(given_back->find("\033[?1049l"), std::string::npos)
       << testing::PrintToString(*given_back);
   EXPECT_NE(given_back->find(kMouseOff), std::string::npos) << testing::PrintToString(*given_back);
+  EXPECT_NE(given_back->find("\033(B\033[m"), std::string::npos)
+      << testing::PrintToString(*given_back);
   expect_same_modes(child.modes(), child.modes_at_start());
 
   kill(job, SIGCONT);

@@ -78,7 +78,7 @@ class Terminal final : public TerminalBackend {
   bool start(bool mouse) {
     size_ = current_size();
     shown_.size = size_;
-    session_.set_leaving_bytes(leaving_frame(caps_.frame, shown_));
+    session_.set_leaving_bytes(leaving_at_any_time());
     return session_.start(caps_.modes, mouse, caps_.line_drawing_setup);
   }
 
@@ -93,6 +93,14 @@ class Terminal final : public TerminalBackend {
 
  private:
   TerminalSize current_size() const;
+  // What gives the terminal back whatever the frames have left it in: for a
+  // signal or a stop, which may come at any point.
+  std::string leaving_at_any_time() const {
+    Shown unknown;
+    unknown.size = size_;
+    unknown.pen = CellStyle{kUnknownColour, kUnknownColour, true, true, true, true, true, false};
+    return leaving_frame(caps_.frame, unknown);
+  }
   bool too_small() const { return size_.rows < kNeeded.rows || size_.columns < kNeeded.columns; }
   // Waits at most timeout_ms (-1: no limit) for what the terminal sends and
   // turns it into events.
@@ -143,14 +151,9 @@ void Terminal::restore() {
 
 void Terminal::take_news(const SessionNews& news) {
   if (!news.resized && !news.continued) return;
-  if (news.resized) {
-    size_ = current_size();
-    // The bottom line the cursor is left on has moved.
-    Shown bottom = shown_;
-    bottom.size = size_;
-    bottom.at_row = bottom.at_column = -1;
-    session_.set_leaving_bytes(leaving_frame(caps_.frame, bottom));
-  }
+  size_ = current_size();
+  // The bottom line the cursor is left on may have moved.
+  session_.set_leaving_bytes(leaving_at_any_time());
   // Drawn whole at the next frame.
   shown_.valid = false;
   shown_.at_row = shown_.at_column = -1;
