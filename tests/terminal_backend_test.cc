@@ -585,6 +585,10 @@ TEST(TerminalBackend, EveryFrameIsOneWrite) {
       put(grid, row, 0, "\xBA FRAME ROW \xBA", 0x1E);
       put(grid, row, 30, "TEXT", 0x4F);
     }
+    // What a first call does once is no frame: under the sanitizers, their
+    // first check of the object's type writes to a pipe of their own. The
+    // counting starts after it.
+    static_cast<void>(terminal->input_waiting());
     std::string counts;
     long before = write_calls();
     const auto count = [&] {
