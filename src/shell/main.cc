@@ -1,10 +1,12 @@
 // The menu program: one start serves one choice, which it leaves in
 // "batch.bat" for the wrapper to run.
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "protocol/launch_protocol.h"
 #include "screen/console.h"
 #include "screen/terminal_backend.h"
 #include "shell/startup.h"
@@ -28,8 +30,13 @@ int main(int argc, char** argv) {
   }
   const char* kiosk = std::getenv(vx::kKioskVariable);
   invocation->kiosk = kiosk != nullptr && kiosk[0] != '\0';
+  // The user's own locale, whatever its character set: typed characters are
+  // decoded and glyphs written in it.
+  std::setlocale(LC_CTYPE, "");
+  const vx::TerminalOptions options = vx::TerminalOptions::from(
+      std::getenv("TERM"), std::getenv(vx::kAsciiVariable), std::getenv(vx::kMouseVariable));
   std::string error;
-  std::unique_ptr<vx::TerminalBackend> terminal = vx::TerminalBackend::open(error);
+  std::unique_ptr<vx::TerminalBackend> terminal = vx::TerminalBackend::open(options, error);
   if (!terminal) {
     std::fprintf(stderr, "velmarix: %s\n", error.c_str());
     return 2;
