@@ -23,7 +23,22 @@ if [ -z "${VX_PRIVATE_MACHINE:-}" ]; then
   done
   unshare --mount --propagation private true 2>/dev/null ||
     skip "unshare cannot make a mount namespace here"
-  exec unshare --mount --propagation private env VX_PRIVATE_MACHINE=1 bash "$0" "$@"
+  # The package is made out here: inside, /tmp is a new tmpfs, which hides
+  # a build folder below the real /tmp.
+  STAGE=$(mktemp -d)
+  (cd "$STAGE" && cpack -G DEB -B "$STAGE/out" --config "$BUILD/CPackConfig.cmake") \
+    >"$STAGE/cpack.log" 2>&1 || {
+    echo "FAIL: cpack: $(tail -5 "$STAGE/cpack.log")"
+    rm -rf "$STAGE"
+    exit 1
+  }
+  debs=("$STAGE"/out/velmarix_*.deb)
+  exec 3<"${debs[0]}"
+  unshare --mount --propagation private env VX_PRIVATE_MACHINE=1 \
+    VX_PACKAGE_NAME="$(basename "${debs[0]}")" bash "$0" "$@"
+  status=$?
+  rm -rf "$STAGE"
+  exit "$status"
 fi
 
 mount -t tmpfs -o mode=1777 tmpfs /tmp || skip "cannot mount a tmpfs on /tmp"
@@ -69,9 +84,11 @@ listing() {
 }
 CANNOT_CHANGE="The menus cannot be changed here: the folder is not writable."
 
-# --- The package, as the README installs it.
-(cd "$W" && cpack -G DEB -B "$W/out" --config "$BUILD/CPackConfig.cmake") >"$W/cpack.log" 2>&1 ||
-  fail "cpack: $(tail -5 "$W/cpack.log")"
+# --- The package, as the README installs it: made before the namespace and
+# handed in on descriptor 3.
+mkdir -p "$W/out"
+cat <&3 >"$W/out/$VX_PACKAGE_NAME" || fail "the package did not arrive"
+exec 3<&-
 debs=("$W"/out/velmarix_*.deb)
 (cd "$W/out" && apt install -y -q "./$(basename "${debs[0]}")") >"$W/apt.log" 2>&1 ||
   fail "apt install: $(tail -5 "$W/apt.log")"

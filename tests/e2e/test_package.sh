@@ -57,7 +57,8 @@ grep -qx /usr/bin/bash "$shells" || fail "postrm removed another shell"
 # lintian, where it is installed: no error and no warning (its overrides
 # carry their reasons in packaging/lintian-overrides).
 if command -v lintian >/dev/null; then
-  out=$(lintian "$deb" 2>&1) || fail "lintian: $out"
+  # Its temporary folders go with ours.
+  out=$(TMPDIR="$TMP" lintian "$deb" 2>&1) || fail "lintian: $out"
   out=$(grep -v '^running with root privileges is not recommended!$' <<<"$out")
   [ -z "$out" ] || fail "lintian: $out"
 fi
