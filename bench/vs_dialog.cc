@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "pty_child.h"
+#include "store/data_file.h"
 #include "store/store.h"
 #include "types/records.h"
 
@@ -121,7 +122,7 @@ bool write_data_file(const std::string& folder) {
             entry("Your editor ($EDITOR)", "${VISUAL:-${EDITOR:-vi}}")});
   add_menu(store, "Shell", {entry("Shell (exit comes back)", "${SHELL:-/bin/sh}")});
   const std::string path = folder + "/" + vx::kDataFileName;
-  return vx::save_store(store, path.c_str()).ok();
+  return vx::save_store(store, path).ok();
 }
 
 // A new folder under /tmp for one run, gone again with the run, also when

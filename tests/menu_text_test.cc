@@ -3,6 +3,7 @@
 // out unless asked for, every bad line is named, and a data file is replaced
 // only by a text without errors.
 #include "store/menu_text.h"
+#include "store/menu_text_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "menu_fixture.h"
+#include "store/data_file.h"
 #include "store/store.h"
 #include "wrapper/sample_menus.h"
 

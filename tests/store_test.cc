@@ -1,5 +1,6 @@
 // The data file: record stream layout, newline expansion, partial and odd
 // files, and safe saving.
+#include "store/data_file.h"
 #include "store/store.h"
 
 #include <gtest/gtest.h>

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "protocol/launch_protocol.h"
+#include "store/data_file.h"
 #include "store/store.h"
 #include "types/version.h"
 #include "wrapper/arguments.h"
@@ -96,7 +97,7 @@ struct Settings {
 // as the data file now holds it (the built-in one when it cannot be read).
 bool exit_script(const std::vector<std::string>& lines, const std::string& data_file) {
   vx::MenuStore store = vx::default_store(vx::kColourDefaults);
-  vx::load_store(store, data_file.c_str());
+  vx::load_store(store, data_file);
   return vx::is_exit_script(lines, store.exit_entry);
 }
 
