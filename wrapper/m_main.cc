@@ -253,7 +253,7 @@ int main(int argc, char** argv) {
   settings.marker.assign(1, static_cast<char>(mono_display ? vx::kMonoMarker : vx::kColourMarker));
   // Relative drive roots are taken from where m was started, not from
   // wherever a script has gone since.
-  vx::DriveRoots from_environment = vx::environment_drive_roots();
+  vx::DriveRoots from_environment = vx::environment_drive_roots(environment);
   settings.roots = [from_environment, start](char drive) {
     return vx::absolute_path(from_environment(drive), start);
   };

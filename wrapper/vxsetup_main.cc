@@ -353,10 +353,12 @@ int main(int argc, char** argv) {
                 sample ? " and the sample menus were not added" : "");
     warn_clear_passwords(folder);
   } else {
-    if (!make_data_file(
-            data_path,
-            sample ? vx::sample_store(vx::program_on_path) : vx::default_store(vx::kColourDefaults),
-            mono, environment)) {
+    if (!make_data_file(data_path,
+                        sample ? vx::sample_store([&environment](const std::string& name) {
+                          return vx::program_on_path(name, environment("PATH"));
+                        })
+                               : vx::default_store(vx::kColourDefaults),
+                        mono, environment)) {
       return 1;
     }
     std::printf("Made %s%s.\n", data_path.c_str(),

@@ -39,8 +39,9 @@ static_assert(std::size(kCommandTable) == 24, "24 command keys");
 // exit entry all go through here.
 Reaction launch(App& app, const ProgramEntry& entry, std::int8_t menu, std::int8_t item) {
   if (!protection_check(app.console, app.store, app.data_file.passwords(), entry)) return {};
-  return Reaction{.repaint_status = true,
-                  .end = write_launch_script(app.console, app.store, entry, menu, item) == 1};
+  return Reaction{
+      .repaint_status = true,
+      .end = write_launch_script(app.console, app.store, entry, menu, item, app.kiosk) == 1};
 }
 
 // Quit ends the menu once the Exit to Dos entry's password check has passed,
@@ -49,7 +50,8 @@ Reaction launch(App& app, const ProgramEntry& entry, std::int8_t menu, std::int8
 Reaction quit(App& app) {
   const ProgramEntry& exit_entry = app.store.exit_entry;
   if (!protection_check(app.console, app.store, app.data_file.passwords(), exit_entry)) return {};
-  const bool written = write_launch_script(app.console, app.store, exit_entry, 0, -1, true) == 1;
+  const bool written =
+      write_launch_script(app.console, app.store, exit_entry, 0, -1, app.kiosk, true) == 1;
   app.quit_without_script = !written;
   return Reaction{.repaint_status = true, .end = true};
 }
@@ -63,7 +65,7 @@ Reaction launch_screen_saver(App& app, const Selection& selection) {
   }
   return Reaction{.repaint_status = true,
                   .end = write_launch_script(app.console, app.store, saver, selection.menu_index,
-                                             selection.item_index) == 1};
+                                             selection.item_index, app.kiosk) == 1};
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "protocol/launch_protocol.h"
@@ -34,11 +33,6 @@ void keep_in_range(const MenuStore& store, Selection& selection) {
 }
 
 }  // namespace
-
-std::string data_file_path() {
-  const char* path = std::getenv(kDataFileVariable);
-  return path != nullptr && path[0] != '\0' ? std::string(path) : std::string(kDataFileName);
-}
 
 std::string save_message(const SaveOutcome& outcome, const std::string& name) {
   switch (outcome.result) {

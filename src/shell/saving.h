@@ -10,10 +10,6 @@
 
 namespace vx {
 
-// The data file of this run: where `m` said it is, else "velmarix.dat" in
-// the current folder.
-std::string data_file_path();
-
 // What the user is told of a save that did not succeed; `name` is the file's
 // own name, as "velmarix.dat".
 std::string save_message(const SaveOutcome& outcome, const std::string& name);

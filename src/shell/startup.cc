@@ -33,7 +33,7 @@ int run_menu(Console& console, const Invocation& invocation) {
           default_store(invocation.mono ? kMonoDefaults : kColourDefaults),
           invocation.mono,
           false,
-          DataFile(data_file_path()),
+          DataFile(invocation.data_file),
           false,
           invocation.kiosk};
   // A file that cannot be read leaves the defaults; it is never replaced.
