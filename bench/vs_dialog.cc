@@ -37,7 +37,7 @@ using std::chrono::milliseconds;
 constexpr int kRows = 25;
 constexpr int kColumns = 80;
 
-// curses sends a screen from top to bottom, so velmarix's is whole once the
+// velmarix sends a screen from top to bottom, so it is whole once the
 // key help line and, after it, the bottom right corner of the frame have
 // come. A menu that ends never sends the key help again.
 constexpr const char* kKeyHelp = "HOME END ESC ENTER";
@@ -122,7 +122,10 @@ bool write_data_file(const std::string& folder) {
             entry("Your editor ($EDITOR)", "${VISUAL:-${EDITOR:-vi}}")});
   add_menu(store, "Shell", {entry("Shell (exit comes back)", "${SHELL:-/bin/sh}")});
   const std::string path = folder + "/" + vx::kDataFileName;
-  return vx::save_store(store, path).ok();
+  const vx::SaveOutcome outcome = vx::save_store(store, path);
+  if (!outcome.ok())
+    std::fprintf(stderr, "vs_dialog: %s: %s\n", path.c_str(), std::strerror(outcome.error));
+  return outcome.ok();
 }
 
 // A new folder under /tmp for one run, gone again with the run, also when
@@ -546,14 +549,16 @@ int main(int argc, char** argv) {
     std::string unit;
   };
   const Target targets[] = {
-      {"CPU to first paint <= 0.75x", mv["cpu_first"] / md["cpu_first"], 0.75, "x"},
-      {"peak RSS <= 1.0x", mv["peak_rss"] / md["peak_rss"], 1.0, "x"},
+      {"CPU to first paint <= 0.7x", mv["cpu_first"] / md["cpu_first"], 0.7, "x"},
+      {"peak RSS <= 0.8x", mv["peak_rss"] / md["peak_rss"], 0.8, "x"},
+      {"wall time to first paint <= 0.9x", mv["wall_first"] / md["wall_first"], 0.9, "x"},
       {"first-paint bytes <= 0.7x", mv["bytes_first"] / md["bytes_first"], 0.7, "x"},
       {"bytes per Up/Down <= 0.7x", mv["key_bytes"] / md["key_bytes"], 0.7, "x"},
       {"idle CPU <= 0.3 ms/s", mv["idle_cpu"], 0.3, " ms/s"},
       {"idle wakeups <= 1/s", mv["idle_wakeups"], 1.0, "/s"},
       {"idle writes <= 1/s", mv["idle_writes"], 1.0, "/s"},
       {"idle bytes <= 40/s", mv["idle_bytes"], 40.0, "/s"},
+      {"Esc to exit <= 30 ms", mv["esc_exit"], 30.0, " ms"},
       {"round trip <= 30 ms CPU", trip_cpu_ms, 30.0, " ms"},
   };
   int met = 0;

@@ -64,6 +64,6 @@ if(VELMARIX_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libc6, libgcc-s1, libstdc++6, libncursesw6 (>= 6), libtinfo6 (>= 6)")
+      "libc6, libcrypt1, libgcc-s1, libstdc++6, libtinfo6 (>= 6)")
 endif()
 include(CPack)

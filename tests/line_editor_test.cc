@@ -50,6 +50,21 @@ TEST(LineEditor, KeyTable) {
   }
 }
 
+// Pasted text goes in as if typed, but for what the field does not take;
+// the bell rings once for what did not fit, and the paste never ends the field.
+TEST(LineEditor, PasteTypesWhatTheFieldTakes) {
+  test::Screen s;
+  char buffer[8] = {'a', 0, 0, 0, 0, 0, 0, 0};
+  s.backend.push_paste("b\r\nc\x82\td");
+  s.backend.push_paste("efghij");
+  s.backend.push_key(key::kEnter);
+  s.console.move_cursor(1, 21);
+  EXPECT_EQ(edit_line(s.console, attribute_of(s.app.store.text_colour), buffer, 8), key::kEnter);
+  EXPECT_STREQ(buffer, "abcdefg");
+  EXPECT_EQ(s.backend.bells(), 1);
+  EXPECT_EQ(s.row(21).substr(0, 8), "abcdefg ");
+}
+
 TEST(LineEditor, BackspaceClearsBytesAndTheScreen) {
   test::Screen s;
   char buffer[8] = {'a', 'b', 'c', 0, 0, 0, 0, 0};

@@ -290,6 +290,28 @@ TEST_F(MouseRun, PromptsFormsAndTheColourScreenIgnoreTheMouse) {
   EXPECT_EQ(saved.highlight_colour, kColourDefaults.highlight);
 }
 
+// A paste is text for a field: the main loop, prompts and the colour
+// screen take none of it as keys, and in a field its line breaks are no Enter.
+TEST_F(MouseRun, APasteIsTextInFieldsOnly) {
+  backend.push_paste("dy\r");
+  keys({'d'});
+  backend.push_paste("y");
+  keys({'n'});
+  keys({'e'});
+  backend.push_paste("X\r\nY");
+  keys({key::kEnter});
+  keys({'c'});
+  backend.push_paste("\x1b");
+  keys({key::kF1, key::kEsc});
+  run();
+  EXPECT_FALSE(ended);
+  EXPECT_EQ(backend.bells(), 0);
+  const MenuStore saved = saved_store();
+  EXPECT_EQ(saved.menu_count, 2);
+  EXPECT_STREQ(saved.menus[0].name, "AXY");
+  EXPECT_EQ(saved.text_colour, 0x1700);
+}
+
 TEST_F(MouseRun, ThePasswordPromptIgnoresTheMouse) {
   MenuStore store = saved_store();
   set_text(store.items[0][0].protected_, "y");

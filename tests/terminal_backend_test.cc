@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,14 +28,18 @@
 #include <thread>
 #include <vector>
 
+#include "protocol/launch_protocol.h"
+#include "screen/terminal_input.h"
 #include "types/keys.h"
 
 namespace vx {
 namespace {
 
+using terminal::kUnknownKey;
+
 constexpr auto kTimeLimit = std::chrono::seconds(10);
 
-// What xterm-256color's terminfo entry has curses send to switch the SGR
+// What xterm-256color's terminfo entry (XM) sends to switch the SGR
 // mouse reports on and off.
 constexpr const char* kMouseOn = "\033[?1006;1000h";
 constexpr const char* kMouseOff = "\033[?1006;1000l";
@@ -78,10 +83,20 @@ void put(Grid& grid, int row, int column, const std::string& text, int attribute
   }
 }
 
+// Opens the backend in the child as the program does, with the locale and
+// the options of the child's environment.
+std::unique_ptr<TerminalBackend> open_from_environment(std::string& error) {
+  std::setlocale(LC_ALL, "");
+  return TerminalBackend::open(
+      TerminalOptions::from(std::getenv("TERM"), std::getenv(kAsciiVariable),
+                            std::getenv(kMouseVariable)),
+      error);
+}
+
 // Opens the backend in the child, or reports why not and ends the child.
 std::unique_ptr<TerminalBackend> open_or_report() {
   std::string error;
-  auto terminal = TerminalBackend::open(error);
+  auto terminal = open_from_environment(error);
   if (!terminal) {
     mark("FAIL:" + error);
     _exit(3);
@@ -110,18 +125,28 @@ std::string mouse_mark(const MouseEvent& event) {
          std::to_string(event.column);
 }
 
-// Reads keys and mouse events and reports each until q.
-void echo_keys(TerminalBackend& terminal) {
+// Reads keys, mouse events and pastes and reports each until q; shows the
+// view again after a change of size, as the console does.
+void echo_keys(TerminalBackend& terminal, const ConsoleView& view) {
   for (;;) {
-    const KeyCode key = terminal.read_key();
-    if (key == kMouseEvent) {
-      mark(mouse_mark(terminal.last_mouse()));
-      continue;
+    const InputEvent input = terminal.read_input();
+    switch (input.kind) {
+      case InputEvent::Kind::resize:
+        terminal.present(view);
+        continue;
+      case InputEvent::Kind::mouse:
+        mark(mouse_mark(input.mouse));
+        continue;
+      case InputEvent::Kind::paste:
+        mark("P:" + input.text);
+        continue;
+      case InputEvent::Kind::key:
+        break;
     }
     char text[16];
-    std::snprintf(text, sizeof text, "K:%04X", key);
+    std::snprintf(text, sizeof text, "K:%04X", input.key);
     mark(text);
-    if (key == 'q') return;
+    if (input.key == 'q') return;
   }
 }
 
@@ -129,9 +154,10 @@ void echo_keys(TerminalBackend& terminal) {
 void key_echo_child() {
   auto terminal = open_or_report();
   const Grid grid = blank_grid();
-  terminal->present(ConsoleView{grid, 0, 0, false, false});
+  const ConsoleView view{grid, 0, 0, false, false};
+  terminal->present(view);
   mark("READY");
-  echo_keys(*terminal);
+  echo_keys(*terminal, view);
   terminal->restore();
   mark("DONE");
 }
@@ -383,7 +409,8 @@ TEST(TerminalBackend, LoneEscIsAnsweredAfterTheEscapeDelay) {
     const auto waited = std::chrono::steady_clock::now() - sent;
     ASSERT_TRUE(reply) << "Esc alone was never answered";
     EXPECT_EQ(parse_key(reply->first), key::kEsc) << reply->first;
-    // The backend waits 25 ms for more; the rest is slack for a busy machine.
+    // The backend waits kEscapeTimeoutMs for more; the rest is slack for a
+    // busy machine.
     EXPECT_LT(waited, std::chrono::milliseconds(500));
     const auto after = keys_until_z(child);
     ASSERT_TRUE(after);
@@ -398,8 +425,9 @@ TEST(TerminalBackend, LoneEscIsAnsweredAfterTheEscapeDelay) {
 // for output. False when a pause ran long (a busy machine), which makes the
 // attempt void: the parts may then rightly be taken apart.
 bool send_in_parts(PtyChild& child, const std::vector<std::string>& parts) {
-  constexpr auto kPause = std::chrono::milliseconds(8);
-  constexpr auto kLongest = std::chrono::milliseconds(20);
+  constexpr auto kPause = std::chrono::milliseconds(5);
+  static_assert(terminal::kEscapeTimeoutMs > 15);
+  constexpr auto kLongest = std::chrono::milliseconds(15);
   bool in_time = true;
   auto last = std::chrono::steady_clock::now();
   for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -418,18 +446,17 @@ TEST(TerminalBackend, KeySequencesSentInPartsAreOneKey) {
     std::vector<std::string> parts;
     std::vector<KeyCode> keys;
   } cases[] = {
-      // Sequences curses knows, which it waits for itself.
+      // Sequences of the key tables.
       {{"\033[", "A"}, {key::kUp}},
       {{"\033", "[A"}, {key::kUp}},
       {{"\033O", "P"}, {key::kF1}},
       {{"\033[[", "A"}, {key::kF1}},
       {{"\033[1", "5~"}, {key::kF5}},
-      // Sequences that only the backend takes whole (on some terminal types
-      // curses knows the shifted arrows too).
+      // Sequences of no table, taken whole all the same.
       {{"\033[1;", "2A"}, {kUnknownKey}},
       {{"\033[1;5", "D"}, {kUnknownKey}},
       {{"\033[", "1;2", "A"}, {kUnknownKey}},
-      {{"\033[200", "~"}, {kUnknownKey}},
+      {{"\033[24", "~"}, {kUnknownKey}},
       // Esc with a key that is no sequence (Alt): both count.
       {{"\033", "x"}, {key::kEsc, 'x'}},
       // A key right behind a sequence the terminal cut short still counts.
@@ -472,7 +499,7 @@ TEST(TerminalBackend, GlyphsAndColoursReachTheTerminal) {
   ASSERT_TRUE(shown) << child.unread();
   EXPECT_NE(shown->find("╔═╗↑é"), std::string::npos);
   EXPECT_NE(shown->find("PAINTED"), std::string::npos);
-  // White on blue: bright white is colour 15, PC blue is curses blue (4).
+  // White on blue: bright white is colour 15, PC blue is terminal blue (4).
   EXPECT_NE(shown->find("\033[97m"), std::string::npos);
   EXPECT_NE(shown->find("\033[44m"), std::string::npos);
 }
@@ -558,9 +585,10 @@ TEST(TerminalBackend, EveryFrameIsOneWrite) {
       put(grid, row, 0, "\xBA FRAME ROW \xBA", 0x1E);
       put(grid, row, 30, "TEXT", 0x4F);
     }
-    // Curses may send its own set-up (the keypad mode) at its first read,
-    // which is no frame; the counting starts after it.
-    static_cast<void>(terminal->key_waiting());
+    // What a first call does once is no frame: under the sanitizers, their
+    // first check of the object's type writes to a pipe of their own. The
+    // counting starts after it.
+    static_cast<void>(terminal->input_waiting());
     std::string counts;
     long before = write_calls();
     const auto count = [&] {
@@ -568,7 +596,7 @@ TEST(TerminalBackend, EveryFrameIsOneWrite) {
       counts += std::to_string(now - before) + ",";
       before = now;
     };
-    static_cast<void>(terminal->key_waiting());
+    static_cast<void>(terminal->input_waiting());
     count();
     terminal->present(ConsoleView{grid, 0, 0, false, false});
     count();
@@ -607,15 +635,17 @@ TEST(TerminalBackend, RedrawAfterResizeIsOneWrite) {
     auto terminal = open_or_report();
     Grid grid = blank_grid();
     put(grid, 24, 70, "CORNER", 0x1E);
-    terminal->present(ConsoleView{grid, 0, 0, false, false});
+    const ConsoleView view{grid, 0, 0, false, false};
+    terminal->present(view);
     const long before = write_calls();
     mark("READY");
     if (before < 0) {
       mark("UNCOUNTED");
       return;
     }
-    // The resize is taken while waiting for the key that follows it.
-    static_cast<void>(terminal->read_key());
+    // The change of size comes while waiting for the key that follows it;
+    // the console then shows the view again.
+    while (terminal->read_input().kind == InputEvent::Kind::resize) terminal->present(view);
     mark("WRITES:" + std::to_string(write_calls() - before - 1));
   });
   ASSERT_TRUE(child.started());
@@ -667,9 +697,10 @@ TEST(TerminalBackend, TooSmallTerminalShowsAMessageUntilEnlarged) {
     Grid grid = blank_grid();
     put(grid, 0, 3, "HELLO", 0x07);
     put(grid, 24, 3, "BOTTOM", 0x07);
-    terminal->present(ConsoleView{grid, 0, 0, false, false});
+    const ConsoleView view{grid, 0, 0, false, false};
+    terminal->present(view);
     mark("READY");
-    echo_keys(*terminal);
+    echo_keys(*terminal, view);
   });
   ASSERT_TRUE(child.started());
   const auto first = child.read_until("<<READY>>");
@@ -738,7 +769,7 @@ TEST(TerminalBackend, FatalSignalsRestoreTheTerminalAndEndTheProgram) {
     ASSERT_TRUE(child.read_until("<<READY>>")) << child.unread();
     // Else the test could not tell the modes being given back.
     const termios open_modes = child.modes();
-    ASSERT_EQ(open_modes.c_lflag & (ECHO | ICANON), 0u) << "curses left echo or lines on";
+    ASSERT_EQ(open_modes.c_lflag & (ECHO | ICANON), 0u) << "echo or lines left on";
     kill(child.pid(), c.signal_number);
     const int status = child.wait_exit();
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
@@ -749,10 +780,67 @@ TEST(TerminalBackend, FatalSignalsRestoreTheTerminalAndEndTheProgram) {
         << testing::PrintToString(child.unread());
     EXPECT_NE(child.unread().find("\033[?25h"), std::string::npos);
     EXPECT_NE(child.unread().find(kMouseOff), std::string::npos);
+    // The colours the frame left set are taken back.
+    EXPECT_NE(child.unread().find("\033(B\033[m"), std::string::npos);
     EXPECT_EQ(child.unread().find("<<K:"), std::string::npos);
     // Echo, whole lines and the rest of the modes are back as before.
     expect_same_modes(child.modes(), child.modes_at_start());
   }
+}
+
+// A stop sent from outside (not Ctrl-Z, which is a key): the terminal is
+// given back before the program stops, and taken again and drawn whole when
+// it goes on. The program runs as a job of its own in the foreground, as a
+// shell starts it; a stop for a process group without one is dropped.
+TEST(TerminalBackend, StopFromOutsideAndContinue) {
+  PtyChild child("xterm-256color", 80, 25, [] {
+    const pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      while (tcgetpgrp(STDIN_FILENO) != getpid()) usleep(1000);
+      auto terminal = open_or_report();
+      Grid grid = blank_grid();
+      put(grid, 3, 3, "PAINTED", 0x1F);
+      const ConsoleView view{grid, 0, 0, false, false};
+      terminal->present(view);
+      mark("READY:" + std::to_string(getpid()));
+      echo_keys(*terminal, view);
+      _exit(0);
+    }
+    setpgid(job, job);
+    signal(SIGTTOU, SIG_IGN);
+    tcsetpgrp(STDIN_FILENO, job);
+    int status = 0;
+    while (waitpid(job, &status, WUNTRACED) == job && WIFSTOPPED(status)) mark("STOPPED");
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 9);
+  });
+  ASSERT_TRUE(child.started());
+  const auto ready = child.next_mark();
+  ASSERT_TRUE(ready && ready->first.rfind("READY:", 0) == 0) << child.unread();
+  const pid_t job = std::stoi(ready->first.substr(6));
+  const termios raw = child.modes();
+  kill(job, SIGTSTP);
+  const auto given_back = child.read_until("<<STOPPED>>");
+  ASSERT_TRUE(given_back) << testing::PrintToString(child.unread());
+  EXPECT_NE(given_back->find("\033[?1049l"), std::string::npos)
+      << testing::PrintToString(*given_back);
+  EXPECT_NE(given_back->find(kMouseOff), std::string::npos) << testing::PrintToString(*given_back);
+  EXPECT_NE(given_back->find("\033(B\033[m"), std::string::npos)
+      << testing::PrintToString(*given_back);
+  expect_same_modes(child.modes(), child.modes_at_start());
+
+  kill(job, SIGCONT);
+  ASSERT_TRUE(child.read_until("\033[?1049h")) << testing::PrintToString(child.unread());
+  const auto redrawn = child.read_until("PAINTED");
+  ASSERT_TRUE(redrawn) << testing::PrintToString(child.unread());
+  EXPECT_NE(redrawn->find("\033[2J"), std::string::npos) << testing::PrintToString(*redrawn);
+  expect_same_modes(child.modes(), raw);
+  child.send("x");
+  const auto reply = child.next_mark();
+  ASSERT_TRUE(reply) << child.unread();
+  EXPECT_EQ(reply->first, "K:0078");
+  child.send("q");
+  EXPECT_EQ(child.wait_exit(), 0);
 }
 
 TEST(TerminalBackend, FatalSignalIgnoredByTheParentStaysIgnored) {
@@ -794,7 +882,7 @@ TEST(TerminalBackend, NormalEndRestoresTheTerminal) {
 TEST(TerminalBackend, UnknownTerminalTypeIsRefusedWithAMessage) {
   PtyChild child("no-such-terminal-type", 80, 25, [] {
     std::string error;
-    auto terminal = TerminalBackend::open(error);
+    auto terminal = open_from_environment(error);
     mark((terminal ? "OPENED:" : "REFUSED:") + error);
   });
   ASSERT_TRUE(child.started());
@@ -816,7 +904,7 @@ TEST(TerminalBackend, NoTerminalIsRefusedWithAMessage) {
     dup2(null_fd, STDIN_FILENO);
     dup2(null_fd, STDOUT_FILENO);
     std::string error;
-    auto terminal = TerminalBackend::open(error);
+    auto terminal = open_from_environment(error);
     const std::string text = (terminal ? "OPENED:" : "REFUSED:") + error;
     _exit(write(report[1], text.data(), text.size()) < 0 ? 4 : 0);
   }
@@ -1034,7 +1122,9 @@ TEST(TerminalBackend, MouseReportsBecomeMouseEvents) {
     std::vector<std::string> marks;
   } cases[] = {
       {"click", click(5, 3), {"M:click:2:4"}},
-      {"double click", click(44, 18) + click(44, 18), {"M:double:17:43"}},
+      // Each click counts at once; the second, close behind on the same
+      // cell, is a double click as well.
+      {"double click", click(44, 18) + click(44, 18), {"M:click:17:43", "M:double:17:43"}},
       {"wheel up", press(64, 10, 5), {"M:wheel-up:4:9"}},
       {"wheel down", press(65, 80, 25), {"M:wheel-down:24:79"}},
       {"corner", click(1, 1), {"M:click:0:0"}},
@@ -1062,10 +1152,10 @@ TEST(TerminalBackend, UnusedMouseButtonsNeverHoldUpTheTick) {
     terminal->present(ConsoleView{blank_grid(), 0, 0, false, false});
     mark("READY");
     for (;;) {
-      terminal->wait_key_or_tick();
-      if (!terminal->key_waiting()) {
+      terminal->wait_input_or_tick();
+      if (!terminal->input_waiting()) {
         mark("TICK");
-      } else if (terminal->read_key() == 'q') {
+      } else if (terminal->read_input().key == 'q') {
         return;
       }
     }
@@ -1109,9 +1199,10 @@ TEST(TerminalBackend, ScreenCentredInALargerTerminal) {
     Grid grid = blank_grid();
     put(grid, 0, 0, "\xC9", 0x07);
     put(grid, 24, 79, "\xBC", 0x07);
-    terminal->present(ConsoleView{grid, 5, 10, true, true});
+    const ConsoleView view{grid, 5, 10, true, true};
+    terminal->present(view);
     mark("READY");
-    echo_keys(*terminal);
+    echo_keys(*terminal, view);
   });
   ASSERT_TRUE(child.started());
   const auto shown = child.read_until("<<READY>>");
@@ -1164,8 +1255,8 @@ TEST(TerminalBackend, ClicksWhileTooSmallAreDropped) {
   child.send(click(5, 3) + "x" + click(7, 7));
   child.resize(80, 25);
   ASSERT_TRUE(child.read_until("\033[2J")) << child.unread();
-  // A key right behind the click: curses hands out every event it still
-  // holds, the old ones too unless they were taken.
+  // A key right behind the click: nothing typed or clicked while the
+  // message stood is handed out with it.
   child.send(click(1, 1) + "y");
   expect_marks(child, {"M:click:0:0", "K:0079"});
   child.send("q");

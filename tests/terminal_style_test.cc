@@ -1,9 +1,9 @@
 // How cell attributes are shown on colour and monochrome terminals.
 #include <gtest/gtest.h>
 
-#include "screen/terminal_backend.h"
+#include "screen/terminal_frame.h"
 
-namespace vx {
+namespace vx::terminal {
 namespace {
 
 CellStyle style(short fg, short bg, bool bold = false, bool blink = false, bool underline = false,
@@ -93,4 +93,4 @@ TEST(TerminalStyle, AttributesOnTerminalsOfEachKind) {
 }
 
 }  // namespace
-}  // namespace vx
+}  // namespace vx::terminal

@@ -4,6 +4,9 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <optional>
+
+#include "protocol/terminal_modes.h"
 #include "store/write_all.h"
 
 namespace vx {
@@ -29,6 +32,24 @@ std::string capability(const char* name) {
   return bytes;
 }
 
+// No entry at all: every mode in its xterm form.
+class NoTerminfo : public TerminfoSource {
+ public:
+  std::optional<std::string> string(const char*, int) const override { return std::nullopt; }
+};
+
+// The loaded entry, for the list of the menu's modes.
+class LoadedTerminfo : public TerminfoSource {
+ public:
+  std::optional<std::string> string(const char* name, int parameter) const override {
+    const char* value = ::tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return std::nullopt;
+    const char* text = ::tiparm(value, parameter);
+    if (text == nullptr) return std::nullopt;
+    return std::string(text);
+  }
+};
+
 }  // namespace
 
 TerminalState::TerminalState() {
@@ -42,8 +63,12 @@ TerminalState::TerminalState() {
   if (fd_ < 0) return;
   int error = 0;
   // 0 is curses' OK; term.h alone does not name it.
-  if (::setupterm(nullptr, fd_, &error) != 0) return;
-  leave_screen_ = capability("rmcup");
+  if (::setupterm(nullptr, fd_, &error) != 0) {
+    // Still every mode off, in the form most terminals take.
+    leave_screen_ = all_modes_off(terminal_modes(NoTerminfo{}));
+    return;
+  }
+  leave_screen_ = all_modes_off(terminal_modes(LoadedTerminfo{}));
   reset_looks_ = capability("cnorm") + capability("sgr0");
 }
 
@@ -54,8 +79,8 @@ void TerminalState::save() {
 void TerminalState::restore(Leftovers leftovers) const {
   if (fd_ < 0) return;
   std::string bytes;
-  if (leftovers == Leftovers::screen) bytes += leave_screen_;
   if (leftovers != Leftovers::none) bytes += reset_looks_;
+  if (leftovers == Leftovers::screen) bytes += leave_screen_;
   write_all(fd_, bytes);
   // TCSADRAIN, so the bytes above still go out in the modes they were
   // written in.

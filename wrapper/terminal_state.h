@@ -4,7 +4,9 @@
 // cannot, and would leave the user typing blind into a raw terminal. So m
 // saves the modes before each start and puts them back after every end, and
 // after a death by a signal also writes what takes the terminal out of a
-// full-screen program, as terminfo gives it for this terminal.
+// full-screen program: every mode of the menu's list switched off (the
+// alternate screen, keypad transmit, mouse reports, bracketed paste), as
+// terminfo gives it for this terminal.
 #pragma once
 
 #include <termios.h>
@@ -17,7 +19,7 @@ namespace vx {
 enum class Leftovers {
   none,
   looks,   // a hidden cursor and drawing attributes
-  screen,  // those, and the alternate screen
+  screen,  // those, and every mode the menu switches on
 };
 
 class TerminalState {
@@ -37,7 +39,7 @@ class TerminalState {
   int fd_ = -1;
   bool saved_ = false;
   termios modes_{};
-  std::string leave_screen_;  // rmcup
+  std::string leave_screen_;  // the menu's modes off
   std::string reset_looks_;   // cnorm and sgr0
 };
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 #include "types/cell.h"
 
@@ -29,9 +31,24 @@ struct MouseEvent {
   bool operator==(const MouseEvent&) const = default;
 };
 
-// The code read_key gives for a mouse event; last_mouse() then says which.
-// No key of any terminal has it: extended keys are scan codes below 0x8000.
-constexpr KeyCode kMouseEvent = 0xFE00;
+// One thing the user did: a key, the mouse, a change of the terminal's size,
+// or text pasted into the terminal.
+struct InputEvent {
+  enum class Kind : std::uint8_t { key, mouse, resize, paste };
+  Kind kind = Kind::key;
+  KeyCode key = 0;     // kind key
+  MouseEvent mouse{};  // kind mouse
+  // kind paste: the pasted characters as code page 437 codes, without line
+  // breaks or other control bytes; only a field takes them.
+  std::string text;
+
+  static InputEvent of_key(KeyCode key) { return {Kind::key, key, {}, {}}; }
+  static InputEvent of_mouse(const MouseEvent& mouse) { return {Kind::mouse, 0, mouse, {}}; }
+  static InputEvent of_resize() { return {Kind::resize, 0, {}, {}}; }
+  static InputEvent of_paste(std::string text) { return {Kind::paste, 0, {}, std::move(text)}; }
+
+  bool operator==(const InputEvent&) const = default;
+};
 
 class Backend {
  public:
@@ -39,17 +56,16 @@ class Backend {
 
   // Brings the display up to date with the view. Called before every wait.
   virtual void present(const ConsoleView& view) = 0;
-  // Whether a key or a mouse event can be read without waiting.
-  virtual bool key_waiting() = 0;
-  // Waits for a key or a mouse event and returns it; kMouseEvent stands for
-  // a mouse event.
-  virtual KeyCode read_key() = 0;
-  // The mouse event that read_key last reported as kMouseEvent.
-  virtual MouseEvent last_mouse() const = 0;
-  // Sleeps until a key is waiting or the clock's second changes, whichever comes first.
-  virtual void wait_key_or_tick() = 0;
+  // Whether an event can be read without waiting.
+  virtual bool input_waiting() = 0;
+  // Waits for an event and returns it.
+  virtual InputEvent read_input() = 0;
+  // Sleeps until an event is waiting or the clock's second changes,
+  // whichever comes first.
+  virtual void wait_input_or_tick() = 0;
   // The calendar time in whole seconds.
   virtual std::int64_t now() = 0;
+  // Rings the bell with the next frame.
   virtual void bell() = 0;
 };
 

@@ -1,6 +1,8 @@
 // The console grid, cursor and attribute.
 #include "screen/console.h"
 
+#include <utility>
+
 namespace vx {
 
 void Console::set_video_mode(int mode) {
@@ -71,43 +73,50 @@ void Console::present() {
   backend_.present(ConsoleView{grid_, y_ - 1, x_ - 1, cursor_visible_, mono_});
 }
 
-KeyCode Console::take_from_backend() {
-  const KeyCode code = backend_.read_key();
-  if (code == kMouseEvent) mouse_ = backend_.last_mouse();
-  return code;
+bool Console::take_from_backend(bool wait) {
+  while (!ahead_) {
+    if (!wait && !backend_.input_waiting()) return false;
+    InputEvent event = backend_.read_input();
+    if (event.kind == InputEvent::Kind::resize) {
+      // The backend has lost what the terminal showed; it is shown again.
+      present();
+      continue;
+    }
+    ahead_ = std::move(event);
+  }
+  return true;
+}
+
+bool Console::input_waiting() {
+  return take_from_backend(false);
 }
 
 bool Console::key_waiting() {
-  for (;;) {
-    if (ahead_) {
-      if (*ahead_ != kMouseEvent) return true;
-      ahead_.reset();
-    }
-    if (!backend_.key_waiting()) return false;
-    ahead_ = take_from_backend();
+  while (take_from_backend(false)) {
+    if (ahead_->kind == InputEvent::Kind::key) return true;
+    ahead_.reset();
   }
+  return false;
 }
 
-KeyCode Console::read_input() {
+InputEvent Console::read_input() {
   present();
-  if (ahead_) {
-    const KeyCode code = *ahead_;
-    ahead_.reset();
-    return code;
-  }
-  return take_from_backend();
+  take_from_backend(true);
+  InputEvent event = std::move(*ahead_);
+  ahead_.reset();
+  return event;
 }
 
 KeyCode Console::read_key() {
   for (;;) {
-    const KeyCode code = read_input();
-    if (code != kMouseEvent) return code;
+    const InputEvent event = read_input();
+    if (event.kind == InputEvent::Kind::key) return event.key;
   }
 }
 
 void Console::wait_key_or_tick() {
   present();
-  if (!ahead_) backend_.wait_key_or_tick();
+  if (!take_from_backend(false)) backend_.wait_input_or_tick();
 }
 
 std::string Console::row_text(int row) const {

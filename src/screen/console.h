@@ -46,17 +46,18 @@ class Console {
   void set_cursor_shape(CursorShape shape) { cursor_visible_ = shape == CursorShape::normal; }
   bool cursor_visible() const { return cursor_visible_; }
 
-  // Whether a key is waiting; mouse events waiting before it are dropped.
+  // Whether a key is waiting; mouse events and pastes waiting before it are
+  // dropped.
   bool key_waiting();
-  // Shows the grid, then waits for a key. Mouse events meanwhile are dropped:
-  // only the main loop acts on the mouse, never a prompt or a form.
+  // Shows the grid, then waits for a key. Mouse events and pastes meanwhile
+  // are dropped: only the main loop acts on the mouse and only a field takes
+  // a paste, never a prompt.
   KeyCode read_key();
-  // Whether a key or a mouse event is waiting.
-  bool input_waiting() { return ahead_.has_value() || backend_.key_waiting(); }
-  // Shows the grid, then waits for a key or a mouse event; kMouseEvent
-  // stands for a mouse event, which last_mouse() then gives.
-  KeyCode read_input();
-  const MouseEvent& last_mouse() const { return mouse_; }
+  // Whether a key, a mouse event or a paste is waiting.
+  bool input_waiting();
+  // Shows the grid, then waits for a key, a mouse event or a paste. A change
+  // of the terminal's size is no event here: the grid is shown again.
+  InputEvent read_input();
   // Shows the grid, then sleeps until a key is waiting or the next second.
   void wait_key_or_tick();
   // Shows the grid now, for a wait that is not for a key.
@@ -70,7 +71,9 @@ class Console {
  private:
   void present();
   void scroll_up();
-  KeyCode take_from_backend();
+  // The next event from the backend that is no change of size; false when
+  // none is waiting and wait is false.
+  bool take_from_backend(bool wait);
 
   Backend& backend_;
   Grid grid_{};
@@ -80,8 +83,7 @@ class Console {
   bool cursor_visible_ = true;
   bool mono_ = false;
   // Input read from the backend by key_waiting before anyone asked for it.
-  std::optional<KeyCode> ahead_;
-  MouseEvent mouse_{};
+  std::optional<InputEvent> ahead_;
 };
 
 }  // namespace vx

@@ -11,24 +11,23 @@ void HeadlessBackend::present(const ConsoleView&) {
   ++presents_;
 }
 
-bool HeadlessBackend::key_waiting() {
+bool HeadlessBackend::input_waiting() {
   return !script_.empty() && script_.front().seconds == 0;
 }
 
-KeyCode HeadlessBackend::read_key() {
+InputEvent HeadlessBackend::read_input() {
   while (!script_.empty() && script_.front().seconds > 0) {
     time_ += script_.front().seconds;
     script_.pop_front();
   }
   if (script_.empty()) throw ScriptEnded{};
-  KeyCode key = script_.front().key;
-  if (key == kMouseEvent) last_mouse_ = script_.front().mouse;
+  InputEvent event = script_.front().event;
   script_.pop_front();
-  return key;
+  return event;
 }
 
-void HeadlessBackend::wait_key_or_tick() {
-  if (key_waiting()) return;
+void HeadlessBackend::wait_input_or_tick() {
+  if (input_waiting()) return;
   if (script_.empty()) throw ScriptEnded{};
   // One second passes.
   ++time_;

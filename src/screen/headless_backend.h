@@ -18,13 +18,17 @@ class HeadlessBackend : public Backend {
 
   explicit HeadlessBackend(std::int64_t start_time = 0) : time_(start_time) {}
 
-  void push_key(KeyCode key) { script_.push_back({key, 0, {}}); }
-  // A mouse event, read as kMouseEvent in its turn among the keys.
-  void push_mouse(const MouseEvent& event) { script_.push_back({kMouseEvent, 0, event}); }
+  void push_key(KeyCode key) { push_event(InputEvent::of_key(key)); }
+  // A mouse event, read in its turn among the keys.
+  void push_mouse(const MouseEvent& event) { push_event(InputEvent::of_mouse(event)); }
+  // Each byte typed as a key.
   void push_text(const std::string& text);
-  // The clock advances this many seconds before the next scripted key.
+  // Text pasted into the terminal, as one event.
+  void push_paste(const std::string& text) { push_event(InputEvent::of_paste(text)); }
+  void push_event(const InputEvent& event) { script_.push_back({event, 0}); }
+  // The clock advances this many seconds before the next scripted event.
   void push_seconds(int seconds) {
-    if (seconds > 0) script_.push_back({0, seconds, {}});
+    if (seconds > 0) script_.push_back({{}, seconds});
   }
 
   int bells() const { return bells_; }
@@ -33,22 +37,19 @@ class HeadlessBackend : public Backend {
   std::size_t pending() const { return script_.size(); }
 
   void present(const ConsoleView& view) override;
-  bool key_waiting() override;
-  KeyCode read_key() override;
-  MouseEvent last_mouse() const override { return last_mouse_; }
-  void wait_key_or_tick() override;
+  bool input_waiting() override;
+  InputEvent read_input() override;
+  void wait_input_or_tick() override;
   std::int64_t now() override { return time_; }
   void bell() override { ++bells_; }
 
  private:
   struct Step {
-    KeyCode key;  // valid when seconds is 0
+    InputEvent event;  // valid when seconds is 0
     int seconds;
-    MouseEvent mouse;  // valid when key is kMouseEvent
   };
   std::deque<Step> script_;
   std::int64_t time_;
-  MouseEvent last_mouse_{};
   int bells_ = 0;
   int presents_ = 0;
 };

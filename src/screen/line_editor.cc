@@ -14,12 +14,32 @@ KeyCode edit(Console& console, std::uint8_t attribute, char* buffer, int size, b
   console.set_text_attribute(attribute);
   int n = static_cast<int>(std::strlen(buffer));
   for (int i = 0; i < n; ++i) console.put_char(secret ? '*' : static_cast<std::uint8_t>(buffer[i]));
+  const auto take = [&](KeyCode k) {
+    buffer[n++] = static_cast<char>(k);
+    buffer[n] = '\0';
+    console.put_char(secret ? '*' : static_cast<std::uint8_t>(k));
+  };
   for (;;) {
-    KeyCode k = console.read_key();
+    const InputEvent input = console.read_input();
+    if (input.kind == InputEvent::Kind::paste) {
+      // The characters the field takes, as if typed; one bell when some did
+      // not fit. The paste never ends the field.
+      bool refused = false;
+      for (unsigned char c : input.text) {
+        if (c < 0x20 || c > 0x7E) continue;
+        if (n < size - 1) {
+          take(c);
+        } else {
+          refused = true;
+        }
+      }
+      if (refused) console.put_char(kBell);
+      continue;
+    }
+    if (input.kind != InputEvent::Kind::key) continue;
+    const KeyCode k = input.key;
     if (k >= 0x20 && k <= 0x7E && n < size - 1) {
-      buffer[n++] = static_cast<char>(k);
-      buffer[n] = '\0';
-      console.put_char(secret ? '*' : static_cast<std::uint8_t>(k));
+      take(k);
     } else if (k == key::kBackspace) {
       if (n > 0) {
         buffer[--n] = '\0';

@@ -1,66 +1,42 @@
-// Opens the terminal through ncursesw and gives it back, and waits for what
-// the terminal sends. The terminal is given back in its normal state on
-// every way out: restore(), the destructor, the exit hook, and fatal signals
-// (terminal_signals.cc). Drawing is in terminal_draw.cc, keys in
-// terminal_keys.cc.
+// The terminal backend: joins the capabilities, the frame writer, the key
+// decoder and the session, reads what the terminal sends and keeps the time.
 
 #include "screen/terminal_backend.h"
 
 #include <langinfo.h>
-#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <climits>
-#include <clocale>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <cwchar>
-#include <memory>
-#include <string>
+#include <deque>
+#include <optional>
 
-#include "screen/terminal_curses.h"
-#include "screen/terminal_signals.h"
+#include "protocol/terminal_modes.h"
+#include "screen/terminal_caps.h"
+#include "screen/terminal_frame.h"
+#include "screen/terminal_input.h"
+#include "screen/terminal_session.h"
+#include "store/write_all.h"
 #include "types/keys.h"
 
 namespace vx {
-namespace terminal_detail {
+namespace terminal {
 namespace {
 
+constexpr TerminalSize kNeeded{24, 80};
 // How long after the turn of a second the tick wakes, so that time() has
 // surely moved on.
 constexpr int kTickMarginMs = 10;
 
-// The open terminal, for the exit hook; there is at most one.
-CursesTerminal* g_active = nullptr;
-
-// Mouse events the menu asks curses for. Every button's presses and releases
-// are in it although only the left button and the wheel mean anything:
-// curses, handed a gesture it has to filter out entirely, goes on to read the
-// terminal until more comes, even when asked not to wait.
-constexpr mmask_t kMouseMask = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON1_CLICKED |
-                               BUTTON1_DOUBLE_CLICKED | BUTTON2_PRESSED | BUTTON2_RELEASED |
-                               BUTTON3_PRESSED | BUTTON3_RELEASED | BUTTON4_PRESSED |
-                               BUTTON4_RELEASED | BUTTON5_PRESSED | BUTTON5_RELEASED;
-// How far apart a press and its release, or two clicks, may come and still
-// make one click or one double click.
-constexpr int kClickIntervalMs = 200;
-
-bool variable_set(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
-}
-
-bool mouse_wanted() {
-  const char* value = std::getenv(kMouseVariable);
-  return value == nullptr || std::strcmp(value, "0") != 0;
-}
-
-// The user's own locale, whatever its character set: typed characters are
-// decoded and glyphs written in it. Only a UTF-8 locale can show every glyph.
-GlyphSet adopt_user_locale() {
-  std::setlocale(LC_ALL, "");
-  if (variable_set(kAsciiVariable)) return GlyphSet::ascii;
-  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? GlyphSet::unicode : GlyphSet::locale;
+Millis steady_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<Millis>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 int ms_until_next_second() {
@@ -69,140 +45,242 @@ int ms_until_next_second() {
   return static_cast<int>((1000000000L - now.tv_nsec) / 1000000L) + kTickMarginMs;
 }
 
-extern "C" void restore_at_exit() {
-  if (g_active != nullptr) g_active->restore();
+bool variable_on(const char* value) {
+  return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
 }
 
-}  // namespace
-
-CursesTerminal::CursesTerminal(SCREEN* screen, GlyphSet glyph_set) : screen_(screen) {
-  // A change of size is let in only while waiting for input (see
-  // wait_for_input), so that it cannot arrive unseen just before a wait.
-  sigset_t resize;
-  sigemptyset(&resize);
-  sigaddset(&resize, SIGWINCH);
-  sigprocmask(SIG_BLOCK, &resize, &original_mask_);
-  waiting_mask_ = original_mask_;
-  sigdelset(&waiting_mask_, SIGWINCH);
-  // raw(), not cbreak(): Ctrl-C, Ctrl-\ and Ctrl-Z are keys like any other,
-  // so the menu is left only through its own commands. Signals sent from
-  // outside still end it with the terminal restored.
-  raw();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  set_escdelay(kEscDelayMs);
-  define_key_sequences();
-  if (has_colors() && start_color() == OK) {
-    colours_ = COLORS;
-    // The terminal's own colours rather than white on black for curses' idea
-    // of a plain cell: the margins around the screen and the cells of a
-    // monochrome display are drawn in them.
-    use_default_colors();
+// The characters of the locale's single bytes, for a locale other than UTF-8.
+Charset locale_charset(bool utf8) {
+  Charset charset;
+  charset.utf8 = utf8;
+  if (!utf8) {
+    for (int byte = 0x80; byte < 0x100; ++byte) {
+      const wint_t character = std::btowc(byte);
+      charset.single_byte[byte] = character == WEOF ? 0 : static_cast<char32_t>(character);
+    }
   }
-  glyphs_ = make_glyphs(glyph_set);
-  for (std::size_t code = 0; code < glyphs_.size(); ++code) {
-    std::mbstate_t state{};
-    char bytes[MB_LEN_MAX];
-    const std::size_t length = std::wcrtomb(bytes, glyphs_[code].character, &state);
-    glyph_bytes_[code] =
-        length == static_cast<std::size_t>(-1) ? std::string("?") : std::string(bytes, length);
-  }
-  load_capabilities();
-  place_screen();
-  // Only where the terminal reports the mouse; curses switches the
-  // reporting off again in endwin(), and the fatal-signal bytes do too.
-  if (mouse_wanted() && mousemask(kMouseMask, nullptr) != 0) {
-    mouse_on_ = true;
-    mouseinterval(kClickIntervalMs);
-    prepare_signal_reset(LINES, mouse_on_);
-  }
+  return charset;
 }
 
-void CursesTerminal::restore() {
-  if (screen_ == nullptr) return;
-  // Curses gives back the rest; it never drew, so the plain attributes
-  // and the cursor are the program's to give back.
-  pen_to_default();
-  show_cursor(true);
-  send_frame();
-  // No fatal signal may come between the terminal being given back and the
-  // old handlers returning.
-  const sigset_t fatal = fatal_signal_set();
-  sigprocmask(SIG_BLOCK, &fatal, nullptr);
+class Terminal;
+// The open terminal, for the exit hook; there is at most one.
+Terminal* g_active = nullptr;
+
+class Terminal final : public TerminalBackend {
+ public:
+  Terminal(Capabilities caps, GlyphSet glyph_set, bool utf8)
+      : caps_(std::move(caps)),
+        glyphs_(make_glyphs(glyph_set, caps_.line_drawing_pairs)),
+        decoder_(caps_.keys, locale_charset(utf8)),
+        session_(STDIN_FILENO, STDOUT_FILENO) {}
+  ~Terminal() override { restore(); }
+
+  bool start(bool mouse) {
+    size_ = current_size();
+    shown_.size = size_;
+    session_.set_leaving_bytes(leaving_at_any_time());
+    return session_.start(caps_.modes, mouse, caps_.line_drawing_setup);
+  }
+
+  void present(const ConsoleView& view) override;
+  bool input_waiting() override;
+  InputEvent read_input() override;
+  void wait_input_or_tick() override;
+  std::int64_t now() override { return static_cast<std::int64_t>(std::time(nullptr)); }
+  void bell() override { bell_ = true; }
+  void restore() override;
+  std::uint64_t cells_drawn() const override { return cells_drawn_; }
+
+ private:
+  TerminalSize current_size() const;
+  // What gives the terminal back whatever the frames have left it in: for a
+  // signal or a stop, which may come at any point.
+  std::string leaving_at_any_time() const {
+    Shown unknown;
+    unknown.size = size_;
+    unknown.pen = CellStyle{kUnknownColour, kUnknownColour, true, true, true, true, true, false};
+    return leaving_frame(caps_.frame, unknown);
+  }
+  bool too_small() const { return size_.rows < kNeeded.rows || size_.columns < kNeeded.columns; }
+  // Waits at most timeout_ms (-1: no limit) for what the terminal sends and
+  // turns it into events.
+  void pump(int timeout_ms);
+  void take_news(const SessionNews& news);
+  void take_events();
+  void wait_for_room();
+  void send(const std::string& bytes) {
+    if (!bytes.empty()) write_all(STDOUT_FILENO, bytes);
+  }
+  [[noreturn]] void terminal_gone();
+
+  Capabilities caps_;
+  Glyphs glyphs_;
+  KeyDecoder decoder_;
+  Session session_;
+  TerminalSize size_{};
+  Shown shown_{};
+  bool bell_ = false;
+  std::deque<InputEvent> ready_;
+  std::uint64_t cells_drawn_ = 0;
+};
+
+TerminalSize Terminal::current_size() const {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    return TerminalSize{size.ws_row, size.ws_col};
+  }
+  if (caps_.size.rows > 0 && caps_.size.columns > 0) return caps_.size;
+  return kNeeded;
+}
+
+void Terminal::present(const ConsoleView& view) {
+  if (!session_.active()) return;
+  if (too_small()) wait_for_room();
+  const Frame frame = make_frame(caps_.frame, glyphs_, shown_, view, size_, bell_);
+  bell_ = false;
+  send(frame.bytes);
+  shown_ = frame.shown;
+  cells_drawn_ += static_cast<std::uint64_t>(frame.cells);
+}
+
+void Terminal::restore() {
+  if (!session_.active()) return;
   g_active = nullptr;
-  endwin();
-  delscreen(screen_);
-  screen_ = nullptr;
-  release_fatal_signals();
-  sigprocmask(SIG_SETMASK, &original_mask_, nullptr);
+  session_.end(leaving_frame(caps_.frame, shown_));
 }
 
-// What curses has ready (a character, a key, a change of size), without waiting.
-int CursesTerminal::read_now(wint_t& ch) {
-  wtimeout(stdscr, 0);
-  keep_curses_quiet();
-  return wget_wch(stdscr, &ch);
+void Terminal::take_news(const SessionNews& news) {
+  if (!news.resized && !news.continued) return;
+  size_ = current_size();
+  // The bottom line the cursor is left on may have moved.
+  session_.set_leaving_bytes(leaving_at_any_time());
+  // Drawn whole at the next frame.
+  shown_.valid = false;
+  shown_.at_row = shown_.at_column = -1;
+  shown_.cursor_shown = -1;
+  shown_.pen.foreground = shown_.pen.background = kUnknownColour;
+  ready_.push_back(InputEvent::of_resize());
 }
 
-// Sleeps until input arrives, the size changes or timeout_ms (-1: no limit)
-// have passed. Curses' own blocking read could miss a change of size that
-// comes between its check and its wait; here the signal is unblocked only
-// inside ppoll, atomically, and read_now looks at it straight after.
-void CursesTerminal::wait_for_input(int timeout_ms) {
-  pollfd input{STDIN_FILENO, POLLIN, 0};
-  timespec limit{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
-  ppoll(&input, 1, timeout_ms < 0 ? nullptr : &limit, &waiting_mask_);
-}
-
-void CursesTerminal::check_hangup() {
-  pollfd input{STDIN_FILENO, POLLIN, 0};
-  if (poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-    terminal_gone();
+void Terminal::take_events() {
+  const Millis now = steady_ms();
+  while (std::optional<InputEvent> event = decoder_.next(now)) {
+    if (event->kind == InputEvent::Kind::mouse) {
+      // On the screen, wherever it sits; off it, the event is dropped.
+      MouseEvent& mouse = event->mouse;
+      mouse.row -= shown_.row_offset;
+      mouse.column -= shown_.column_offset;
+      if (mouse.row < 0 || mouse.row >= kScreenRows || mouse.column < 0 ||
+          mouse.column >= kScreenColumns) {
+        continue;
+      }
+    }
+    ready_.push_back(std::move(*event));
   }
+}
+
+void Terminal::pump(int timeout_ms) {
+  // The wait ends at once when input is waiting.
+  const SessionNews news = session_.wait(timeout_ms);
+  take_news(news);
+  if (news.readable) {
+    // A terminal that has hung up reads as the end of input or an error.
+    char bytes[4096];
+    const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (count > 0) {
+      decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(count)), steady_ms());
+    }
+    if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) terminal_gone();
+  }
+  take_events();
+}
+
+// The time to wait for the rest of a key sequence: -1 when none is begun,
+// else at most `limit` (-1: no limit).
+int decoder_wait(const KeyDecoder& decoder, int limit) {
+  const std::optional<Millis> deadline = decoder.deadline();
+  if (!deadline) return limit;
+  const int left = static_cast<int>(std::max<Millis>(0, *deadline - steady_ms()));
+  return limit < 0 ? left : std::min(left, limit);
+}
+
+bool Terminal::input_waiting() {
+  if (!session_.active()) return false;
+  if (ready_.empty()) pump(0);
+  return !ready_.empty();
+}
+
+InputEvent Terminal::read_input() {
+  if (!session_.active()) return InputEvent::of_key(key::kEsc);
+  while (ready_.empty()) pump(decoder_wait(decoder_, -1));
+  InputEvent event = std::move(ready_.front());
+  ready_.pop_front();
+  return event;
+}
+
+void Terminal::wait_input_or_tick() {
+  const Millis tick = steady_ms() + ms_until_next_second();
+  if (!session_.active()) {
+    const int ms = static_cast<int>(tick - steady_ms());
+    const timespec pause{ms / 1000, (ms % 1000) * 1000000L};
+    nanosleep(&pause, nullptr);
+    return;
+  }
+  while (ready_.empty()) {
+    const Millis now = steady_ms();
+    if (now >= tick) return;
+    pump(decoder_wait(decoder_, static_cast<int>(tick - now)));
+  }
+}
+
+// Shows a message in place of the screen until the terminal is large
+// enough; what is typed or clicked meanwhile is dropped.
+void Terminal::wait_for_room() {
+  while (too_small()) {
+    const Frame frame = too_small_frame(caps_.frame, shown_, size_, kNeeded);
+    send(frame.bytes);
+    shown_ = frame.shown;
+    SessionNews news;
+    while (!news.resized && !news.continued) {
+      news = session_.wait(-1);
+      if (news.readable) {
+        char dropped[4096];
+        if (read(STDIN_FILENO, dropped, sizeof dropped) <= 0 && errno != EINTR) terminal_gone();
+      }
+    }
+    take_news(news);
+  }
+  decoder_.clear();
+  ready_.clear();
 }
 
 // The terminal has hung up: nothing can be shown or typed any more. End the
 // way the hang-up signal would have ended the program.
-void CursesTerminal::terminal_gone() {
+void Terminal::terminal_gone() {
   restore();
   signal(SIGHUP, SIG_DFL);
   raise(SIGHUP);
   _exit(128 + SIGHUP);
 }
 
-bool CursesTerminal::key_waiting() {
-  if (screen_ == nullptr) return false;
-  while (input_.empty()) {
-    if (!fetch(0)) return false;
-  }
-  return true;
+extern "C" void restore_at_exit() {
+  if (g_active != nullptr) g_active->restore();
 }
 
-KeyCode CursesTerminal::read_key() {
-  if (screen_ == nullptr) return key::kEsc;
-  while (input_.empty()) fetch(-1);
-  const Input input = input_.front();
-  input_.pop_front();
-  if (input.key == kMouseEvent) last_mouse_ = input.mouse;
-  return input.key;
+}  // namespace
+}  // namespace terminal
+
+TerminalOptions TerminalOptions::from(const char* term, const char* ascii, const char* mouse) {
+  TerminalOptions options;
+  options.term = term != nullptr ? term : "";
+  options.ascii = terminal::variable_on(ascii);
+  options.mouse = mouse == nullptr || std::strcmp(mouse, "0") != 0;
+  return options;
 }
 
-void CursesTerminal::wait_key_or_tick() {
-  if (screen_ == nullptr) {
-    const int ms = ms_until_next_second();
-    const timespec pause{ms / 1000, (ms % 1000) * 1000000L};
-    nanosleep(&pause, nullptr);
-    return;
-  }
-  if (input_.empty()) fetch(ms_until_next_second());
-}
-
-}  // namespace terminal_detail
-
-std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& error) {
-  using namespace terminal_detail;
+std::unique_ptr<TerminalBackend> TerminalBackend::open(const TerminalOptions& options,
+                                                       std::string& error) {
+  using namespace terminal;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     error = "standard input and output must be a terminal";
     return nullptr;
@@ -211,31 +289,17 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& error) {
     error = "the terminal is already in use";
     return nullptr;
   }
-  const GlyphSet glyph_set = adopt_user_locale();
-
-  // Before curses starts, so that curses keeps its own handlers out of the
-  // way. Curses sets the modes of the terminal it writes to, so those are
-  // the modes saved.
-  catch_fatal_signals(STDOUT_FILENO);
-  const char* term = std::getenv("TERM");
-  const std::string term_name = term != nullptr && *term != '\0' ? term : "(unset)";
-  SCREEN* screen = newterm(nullptr, stdout, stdin);
-  if (screen == nullptr) {
-    release_fatal_signals();
-    error = "cannot use the terminal type \"" + term_name + "\" (TERM)";
+  std::optional<Capabilities> caps = load_capabilities(options.term, STDOUT_FILENO, error);
+  if (!caps) return nullptr;
+  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  const GlyphSet glyph_set = options.ascii ? GlyphSet::ascii
+                             : utf8        ? GlyphSet::unicode
+                                           : GlyphSet::locale;
+  auto terminal = std::make_unique<Terminal>(std::move(*caps), glyph_set, utf8);
+  if (!terminal->start(options.mouse)) {
+    error = "cannot set the terminal's modes";
     return nullptr;
   }
-  prepare_signal_reset(LINES, false);
-  const char* cursor_address = tigetstr("cup");
-  if (cursor_address == nullptr || cursor_address == reinterpret_cast<char*>(-1)) {
-    endwin();
-    delscreen(screen);
-    release_fatal_signals();
-    error = "the terminal type \"" + term_name + "\" cannot place the cursor";
-    return nullptr;
-  }
-
-  auto terminal = std::make_unique<CursesTerminal>(screen, glyph_set);
   g_active = terminal.get();
   static bool exit_hook = false;
   if (!exit_hook) {

@@ -1,10 +1,12 @@
 // The menu program: one start serves one choice, which it leaves in
 // "batch.bat" for the wrapper to run.
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "protocol/launch_protocol.h"
 #include "screen/console.h"
 #include "screen/terminal_backend.h"
 #include "shell/startup.h"
@@ -33,8 +35,13 @@ int main(int argc, char** argv) {
   // the current folder.
   const char* data_file = std::getenv(vx::kDataFileVariable);
   if (data_file != nullptr && data_file[0] != '\0') invocation->data_file = data_file;
+  // The user's own locale, whatever its character set: typed characters are
+  // decoded and glyphs written in it.
+  std::setlocale(LC_CTYPE, "");
+  const vx::TerminalOptions options = vx::TerminalOptions::from(
+      std::getenv("TERM"), std::getenv(vx::kAsciiVariable), std::getenv(vx::kMouseVariable));
   std::string error;
-  std::unique_ptr<vx::TerminalBackend> terminal = vx::TerminalBackend::open(error);
+  std::unique_ptr<vx::TerminalBackend> terminal = vx::TerminalBackend::open(options, error);
   if (!terminal) {
     std::fprintf(stderr, "velmarix: %s\n", error.c_str());
     return 2;

@@ -217,7 +217,7 @@ void main_loop(App& app, Selection& selection) {
   for (;;) {
     draw_lists(con, app.store, selection.menu_index, selection.item_index);
     const std::int64_t idle_start = con.now();
-    KeyCode key = 0;
+    InputEvent input = InputEvent::of_key(0);
     // Sleeps between seconds instead of polling: the clock only changes once
     // a second, and the idle test only at whole seconds. A mouse event ends
     // the idle time as a key does.
@@ -226,15 +226,18 @@ void main_loop(App& app, Selection& selection) {
       show_clock(con, app.store, now);
       if (app.store.saver_seconds != 0 &&
           static_cast<std::int32_t>(now - idle_start) > std::int32_t{app.store.saver_seconds}) {
-        key = 's';
+        input.key = 's';
         break;
       }
       con.wait_key_or_tick();
     }
     // A key pressed as the idle time ran out wins over the screen saver.
-    if (con.input_waiting()) key = con.read_input();
-    const Reaction reaction = key == kMouseEvent ? run_mouse(app, selection, con.last_mouse())
-                                                 : run_command(app, selection, key);
+    if (con.input_waiting()) input = con.read_input();
+    // A paste is text for a field; here it would be command keys.
+    if (input.kind == InputEvent::Kind::paste) continue;
+    const Reaction reaction = input.kind == InputEvent::Kind::mouse
+                                  ? run_mouse(app, selection, input.mouse)
+                                  : run_command(app, selection, input.key);
     if (carry_out(app, selection, reaction)) return;
   }
 }

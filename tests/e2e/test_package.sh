@@ -34,7 +34,9 @@ deb=${debs[0]}
 
 info=$(dpkg-deb -I "$deb") || fail "dpkg-deb -I failed"
 grep -qx ' Package: velmarix' <<<"$info" || fail "package name: $info"
-grep -qE '^ Depends: (.*, )?libncursesw6( \([^)]*\))?(,|$)' <<<"$info" || fail "Depends: $info"
+grep -qE '^ Depends: (.*, )?libtinfo6( \([^)]*\))?(,|$)' <<<"$info" || fail "Depends: $info"
+# Terminfo alone: no curses screen library.
+grep -qE '^ Depends: .*libncurses' <<<"$info" && fail "Depends on a curses library: $info"
 grep -qE '^ Version: [0-9.]+-1$' <<<"$info" || fail "no version with Debian revision 1: $info"
 
 # The maintainer scripts, run as dpkg would on a private copy of the
