@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "launch/entry_forms.h"
+#include "forms/entry_forms.h"
 #include "screen/line_editor.h"
 #include "screen/painter.h"
 

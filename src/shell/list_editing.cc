@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "config/password_gates.h"
-#include "launch/entry_forms.h"
+#include "forms/entry_forms.h"
 #include "screen/painter.h"
 
 namespace vx {
