@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "store/paths.h"
 #include "store/read_file.h"
 #include "store/store.h"
 
@@ -105,17 +106,6 @@ class SaveLock {
 
   int fd_ = -1;
 };
-
-std::string folder_of(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string base_name(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // Removes the temporary files that a save killed half-way left behind. Called
 // under the save lock, when no other save can be running, and only for this
