@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "protocol/launch_protocol.h"
 #include "store/paths.h"
 
 namespace vx {
@@ -188,16 +189,7 @@ std::string shell_quote(const std::string& text) {
               c == '=' || c == '@' || c == '%';
     if (!ok) plain = false;
   }
-  if (plain) return text;
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
+  return plain ? text : single_quoted(text);
 }
 
 }  // namespace vx

@@ -10,6 +10,7 @@
 
 #include "store/store.h"
 #include "types/codepage.h"
+#include "types/lines.h"
 
 namespace vx {
 
@@ -484,16 +485,11 @@ ImportResult import_text(const std::string& text, const MenuStore& base, MenuSto
   ImportResult result;
   TextPasswords given;
   Parser parser(store, result.errors, given);
-  std::size_t start = 0;
+  std::vector<std::string> lines = split_lines(text);
+  // A text's last line ends with a line feed, like every other.
+  if (!text.empty() && text.back() == '\n') lines.pop_back();
   int number = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    parser.line(++number, line);
-    start = end + 1;
-  }
+  for (const std::string& line : lines) parser.line(++number, line);
   if (result.ok()) {
     out = store;
     if (passwords != nullptr) *passwords = given;
