@@ -18,6 +18,7 @@
 #include "protocol/launch_protocol.h"
 #include "store/data_file.h"
 #include "store/store.h"
+#include "types/codepage.h"
 #include "types/version.h"
 #include "wrapper/arguments.h"
 #include "wrapper/display_text.h"
