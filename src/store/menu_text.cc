@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 
 #include "store/store.h"
@@ -147,22 +148,13 @@ bool key_character(char32_t c) {
 // Where the keys of a line go.
 enum class Section { settings, exit, saver, menu, entry, unknown };
 
+// What errors call each section, in the order of Section.
+constexpr const char* kSectionNames[] = {"the settings", "[exit]",  "[saver]",
+                                         "[menu]",       "[entry]", "an unknown section"};
+static_assert(std::size(kSectionNames) == static_cast<std::size_t>(Section::unknown) + 1);
+
 const char* section_name(Section section) {
-  switch (section) {
-    case Section::settings:
-      return "the settings";
-    case Section::exit:
-      return "[exit]";
-    case Section::saver:
-      return "[saver]";
-    case Section::menu:
-      return "[menu]";
-    case Section::entry:
-      return "[entry]";
-    case Section::unknown:
-      return "an unknown section";
-  }
-  return "";
+  return kSectionNames[static_cast<std::size_t>(section)];
 }
 
 class Parser {
