@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "pty_child.h"
+#include "store/codec.h"
 #include "store/data_file.h"
-#include "store/store.h"
 #include "types/records.h"
 
 namespace {

@@ -3,7 +3,6 @@
 // out unless asked for, every bad line is named, and a data file is replaced
 // only by a text without errors.
 #include "store/menu_text.h"
-#include "store/menu_text_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,8 +17,9 @@
 #include <vector>
 
 #include "menu_fixture.h"
+#include "store/codec.h"
 #include "store/data_file.h"
-#include "store/store.h"
+#include "store/menu_text_file.h"
 #include "wrapper/sample_menus.h"
 
 namespace vx {

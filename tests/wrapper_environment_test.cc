@@ -13,7 +13,7 @@
 
 #include "menu_fixture.h"
 #include "protocol/launch_protocol.h"
-#include "store/store.h"
+#include "store/codec.h"
 #include "wrapper/arguments.h"
 #include "wrapper/environment.h"
 #include "wrapper/sample_menus.h"

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "protocol/launch_protocol.h"
+#include "store/codec.h"
 #include "store/data_file.h"
-#include "store/store.h"
 #include "types/codepage.h"
 #include "types/version.h"
 #include "wrapper/arguments.h"

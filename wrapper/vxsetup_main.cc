@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "protocol/launch_protocol.h"
+#include "store/codec.h"
 #include "store/data_file.h"
 #include "store/menu_text_file.h"
 #include "store/password_file.h"
-#include "store/store.h"
 #include "types/version.h"
 #include "wrapper/arguments.h"
 #include "wrapper/environment.h"

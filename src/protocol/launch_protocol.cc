@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "store/store.h"
+#include "store/codec.h"
 #include "types/lines.h"
 
 namespace vx {

@@ -6,7 +6,7 @@
 #include "screen/painter.h"
 #include "shell/main_loop.h"
 #include "shell/saving.h"
-#include "store/store.h"
+#include "store/codec.h"
 
 namespace vx {
 

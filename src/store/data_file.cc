@@ -13,9 +13,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "store/codec.h"
 #include "store/paths.h"
 #include "store/read_file.h"
-#include "store/store.h"
 
 namespace vx {
 

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <map>
 
-#include "store/store.h"
+#include "store/codec.h"
 #include "types/codepage.h"
 #include "types/lines.h"
 

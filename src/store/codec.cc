@@ -1,5 +1,5 @@
 // The data file's bytes to the store and back.
-#include "store/store.h"
+#include "store/codec.h"
 
 #include <algorithm>
 #include <cstring>
