@@ -9,7 +9,7 @@
 #include "screen/headless_backend.h"
 #include "screen/painter.h"
 #include "shell/clock.h"
-#include "store/store.h"
+#include "store/codec.h"
 #include "types/records.h"
 
 namespace {

@@ -22,7 +22,8 @@
 #include <vector>
 
 #include "pty_child.h"
-#include "store/store.h"
+#include "store/codec.h"
+#include "store/data_file.h"
 #include "types/records.h"
 
 namespace {
@@ -121,7 +122,7 @@ bool write_data_file(const std::string& folder) {
             entry("Your editor ($EDITOR)", "${VISUAL:-${EDITOR:-vi}}")});
   add_menu(store, "Shell", {entry("Shell (exit comes back)", "${SHELL:-/bin/sh}")});
   const std::string path = folder + "/" + vx::kDataFileName;
-  const vx::WriteOutcome outcome = vx::save_store(store, path.c_str());
+  const vx::SaveOutcome outcome = vx::save_store(store, path);
   if (!outcome.ok())
     std::fprintf(stderr, "vs_dialog: %s: %s\n", path.c_str(), std::strerror(outcome.error));
   return outcome.ok();

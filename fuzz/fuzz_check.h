@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "store/store.h"
+#include "store/codec.h"
 #include "types/records.h"
 
 // libFuzzer takes an abort as a crash and keeps the input that caused it; the

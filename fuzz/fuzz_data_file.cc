@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "fuzz_check.h"
-#include "store/store.h"
+#include "store/codec.h"
 #include "types/records.h"
 
 namespace {

@@ -19,7 +19,7 @@
 
 #include "fuzz_check.h"
 #include "protocol/launch_protocol.h"
-#include "store/store.h"
+#include "store/codec.h"
 #include "types/records.h"
 #include "wrapper/script.h"
 

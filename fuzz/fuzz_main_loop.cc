@@ -29,7 +29,7 @@
 #include "screen/console.h"
 #include "screen/headless_backend.h"
 #include "shell/startup.h"
-#include "store/store.h"
+#include "store/codec.h"
 #include "types/records.h"
 
 namespace {

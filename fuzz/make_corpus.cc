@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "protocol/launch_protocol.h"
-#include "store/store.h"
+#include "store/codec.h"
 #include "types/keys.h"
 #include "types/records.h"
 #include "wrapper/sample_menus.h"

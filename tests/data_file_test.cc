@@ -14,7 +14,7 @@
 #include <filesystem>
 
 #include "menu_fixture.h"
-#include "store/store.h"
+#include "store/codec.h"
 
 namespace vx {
 namespace {

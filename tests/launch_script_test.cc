@@ -86,7 +86,7 @@ TEST_F(WriteLaunchScriptTest, WritesBatchBatPrivatelyAfterAskingForArguments) {
   ProgramEntry e = entry("Lister", "c", "tmp", "ls", "n", "n", "y");
   screen.backend.push_text("-l x");
   screen.backend.push_key(key::kUp);  // any ending key takes the text
-  EXPECT_EQ(write_launch_script(screen.console, screen.app.store, e, 0, 0), 1);
+  EXPECT_EQ(write_launch_script(screen.console, screen.app.store, e, 0, 0, false), 1);
   EXPECT_EQ(screen.row(23).substr(9, 15), "Arguments: -l x");
   Bytes script = read_bytes("batch.bat");
   EXPECT_EQ(text(script),
@@ -102,13 +102,11 @@ TEST_F(WriteLaunchScriptTest, AKioskRefusesTypedOptions) {
   ProgramEntry finder = entry("Find", "c", "", "find /etc/hostname -name", "n", "n", "y");
   for (bool kiosk : {true, false}) {
     SCOPED_TRACE(kiosk ? "kiosk" : "not a kiosk");
-    ::setenv(kKioskVariable, kiosk ? "1" : "", 1);
     test::Screen screen;
     screen.backend.push_text("* -exec sh -c id ;");
     screen.backend.push_key(key::kEnter);
     screen.backend.push_key('k');
-    const int written = write_launch_script(screen.console, screen.app.store, finder, 0, 0);
-    ::unsetenv(kKioskVariable);
+    const int written = write_launch_script(screen.console, screen.app.store, finder, 0, 0, kiosk);
     EXPECT_EQ(written, kiosk ? 0 : 1);
     EXPECT_EQ(exists("batch.bat"), !kiosk);
     EXPECT_EQ(screen.backend.script_done(), kiosk) << "the message waits for a key";
@@ -124,8 +122,9 @@ TEST_F(WriteLaunchScriptTest, ReadOnlyScriptIsReportedAndLeftAlone) {
   write_bytes("batch.bat", {'o', 'l', 'd'});
   ::chmod("batch.bat", 0444);
   screen.backend.push_key('k');
-  EXPECT_EQ(
-      write_launch_script(screen.console, screen.app.store, screen.app.store.exit_entry, 0, -1), 0);
+  EXPECT_EQ(write_launch_script(screen.console, screen.app.store, screen.app.store.exit_entry, 0,
+                                -1, false),
+            0);
   EXPECT_EQ(screen.row(21).substr(19, 35), "Error in creating file \"batch.bat\"!");
   EXPECT_TRUE(screen.backend.script_done());
   EXPECT_EQ(read_bytes("batch.bat"), (Bytes{'o', 'l', 'd'}));
@@ -146,7 +145,7 @@ TEST_F(WriteLaunchScriptTest, AnEntryWithALineBreakIsNotStarted) {
     test::Screen screen;
     ProgramEntry e = entry(c.name, c.drive, c.directory, c.execute, "y", "n", "n");
     screen.backend.push_key('k');
-    EXPECT_EQ(write_launch_script(screen.console, screen.app.store, e, 0, 0), 0);
+    EXPECT_EQ(write_launch_script(screen.console, screen.app.store, e, 0, 0, false), 0);
     EXPECT_EQ(screen.row(21).substr(11, 52),
               "This entry holds a line break and cannot be started.");
     EXPECT_TRUE(screen.backend.script_done());

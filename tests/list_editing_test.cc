@@ -7,7 +7,7 @@
 #include <cstring>
 #include <random>
 
-#include "launch/entry_forms.h"
+#include "forms/entry_forms.h"
 #include "launch/launch_script.h"
 #include "program_fixture.h"
 #include "shell/main_loop.h"

@@ -69,7 +69,7 @@ TEST(MainLoop, NavigationKeyTable) {
     add_menu(s.app.store, "B", {"b0", "b1"});
     add_menu(s.app.store, "C");
     Selection sel{static_cast<std::int8_t>(c.menu), static_cast<std::int8_t>(c.item)};
-    EXPECT_FALSE(run_command(s.app, sel, c.key));
+    EXPECT_FALSE(run_command(s.app, sel, c.key).end);
     EXPECT_EQ(sel.menu_index, c.want_menu);
     EXPECT_EQ(sel.item_index, c.want_item);
     EXPECT_EQ(s.backend.bells(), c.bells);
@@ -168,7 +168,7 @@ TEST(MainLoop, MouseTable) {
     add_menu(s.app.store, "B", {"b0", "b1"});
     add_menu(s.app.store, "C");
     Selection sel{static_cast<std::int8_t>(c.menu), static_cast<std::int8_t>(c.item)};
-    EXPECT_FALSE(run_mouse(s.app, sel, c.event));
+    EXPECT_FALSE(run_mouse(s.app, sel, c.event).end);
     EXPECT_EQ(sel.menu_index, c.want_menu);
     EXPECT_EQ(sel.item_index, c.want_item);
     // The mouse never rings the bell, not even where it does nothing.

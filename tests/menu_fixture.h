@@ -19,7 +19,7 @@
 #include "screen/console.h"
 #include "screen/headless_backend.h"
 #include "shell/app.h"
-#include "store/store.h"
+#include "store/codec.h"
 
 namespace vx::test {
 

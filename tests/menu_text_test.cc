@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "menu_fixture.h"
-#include "store/store.h"
+#include "store/codec.h"
+#include "store/data_file.h"
+#include "store/menu_text_file.h"
 #include "wrapper/sample_menus.h"
 
 namespace vx {

@@ -10,8 +10,8 @@
 #include <filesystem>
 
 #include "menu_fixture.h"
+#include "store/codec.h"
 #include "store/data_file.h"
-#include "store/store.h"
 
 namespace vx {
 namespace {

@@ -1,7 +1,5 @@
 // The data file: record stream layout, newline expansion, partial and odd
 // files, and safe saving.
-#include "store/store.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,6 +8,8 @@
 
 #include "menu_fixture.h"
 #include "shell/saving.h"
+#include "store/codec.h"
+#include "store/data_file.h"
 
 namespace vx {
 namespace {

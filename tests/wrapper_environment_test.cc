@@ -13,7 +13,7 @@
 
 #include "menu_fixture.h"
 #include "protocol/launch_protocol.h"
-#include "store/store.h"
+#include "store/codec.h"
 #include "wrapper/arguments.h"
 #include "wrapper/environment.h"
 #include "wrapper/sample_menus.h"
@@ -231,23 +231,7 @@ TEST(PathFolders, InOrderWithoutTrailingSlashesOrEmptyEntries) {
   EXPECT_FALSE(folder_on_path("/opt/vx", fake_environment({})));
 }
 
-class ProgramOnPathTest : public test::TempDirTest {
- protected:
-  void SetUp() override {
-    TempDirTest::SetUp();
-    const char* path = std::getenv("PATH");
-    if (path != nullptr) saved_path_ = path;
-  }
-  void TearDown() override {
-    if (saved_path_) {
-      ::setenv("PATH", saved_path_->c_str(), 1);
-    } else {
-      ::unsetenv("PATH");
-    }
-    TempDirTest::TearDown();
-  }
-  std::optional<std::string> saved_path_;
-};
+class ProgramOnPathTest : public test::TempDirTest {};
 
 TEST_F(ProgramOnPathTest, OnlyExecutableFilesInThePathFoldersCount) {
   std::filesystem::create_directories("bin/folder-tool");
@@ -259,14 +243,13 @@ TEST_F(ProgramOnPathTest, OnlyExecutableFilesInThePathFoldersCount) {
   write_bytes("here", {});
   ::chmod("here", 0755);
   const std::string folder = dir_.string() + "/bin/";
-  ::setenv("PATH", (":/no/such/folder:" + folder).c_str(), 1);
-  EXPECT_TRUE(program_on_path("tool"));
-  EXPECT_FALSE(program_on_path("data"));
-  EXPECT_FALSE(program_on_path("folder-tool"));
-  EXPECT_FALSE(program_on_path("missing"));
-  EXPECT_FALSE(program_on_path("here"));
-  ::unsetenv("PATH");
-  EXPECT_FALSE(program_on_path("tool"));
+  const std::string path = ":/no/such/folder:" + folder;
+  EXPECT_TRUE(program_on_path("tool", path.c_str()));
+  EXPECT_FALSE(program_on_path("data", path.c_str()));
+  EXPECT_FALSE(program_on_path("folder-tool", path.c_str()));
+  EXPECT_FALSE(program_on_path("missing", path.c_str()));
+  EXPECT_FALSE(program_on_path("here", path.c_str()));
+  EXPECT_FALSE(program_on_path("tool", nullptr));
 }
 
 TEST(ShellQuote, QuotesOnlyWhatNeedsIt) {

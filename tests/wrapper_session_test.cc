@@ -14,7 +14,7 @@
 
 #include "menu_fixture.h"
 #include "protocol/launch_protocol.h"
-#include "store/store.h"
+#include "store/codec.h"
 #include "wrapper/kiosk.h"
 #include "wrapper/session.h"
 

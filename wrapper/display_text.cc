@@ -1,10 +1,6 @@
 // Showing script text on the terminal.
 #include "wrapper/display_text.h"
 
-#include <langinfo.h>
-
-#include <cstring>
-
 #include "types/codepage.h"
 
 namespace vx {
@@ -21,11 +17,6 @@ std::string terminal_text(const std::string& bytes, bool utf8) {
     }
   }
   return out;
-}
-
-bool locale_is_utf8() {
-  const char* codeset = ::nl_langinfo(CODESET);
-  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 }
 
 }  // namespace vx

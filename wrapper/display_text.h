@@ -14,7 +14,4 @@ namespace vx {
 // and every other byte shows as '?'.
 std::string terminal_text(const std::string& bytes, bool utf8);
 
-// Whether the locale's character set is UTF-8; asked after setlocale.
-bool locale_is_utf8();
-
 }  // namespace vx

@@ -12,6 +12,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "protocol/launch_protocol.h"
+#include "store/paths.h"
+
 namespace vx {
 
 namespace {
@@ -143,9 +146,8 @@ std::string executable_folder() {
   ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
   if (length <= 0) return std::string();
   std::string path(buffer.data(), static_cast<std::size_t>(length));
-  std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return std::string();
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
+  if (path.find('/') == std::string::npos) return std::string();
+  return folder_of(path);
 }
 
 std::string executable_in(const std::string& folder, const std::string& name) {
@@ -187,16 +189,7 @@ std::string shell_quote(const std::string& text) {
               c == '=' || c == '@' || c == '%';
     if (!ok) plain = false;
   }
-  if (plain) return text;
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
+  return plain ? text : single_quoted(text);
 }
 
 }  // namespace vx

@@ -2,12 +2,12 @@
 #include "wrapper/kiosk.h"
 
 #include "protocol/launch_protocol.h"
+#include "store/paths.h"
 
 namespace vx {
 
 bool kiosk_name(const std::string& argv0) {
-  const std::size_t slash = argv0.find_last_of('/');
-  std::string name = slash == std::string::npos ? argv0 : argv0.substr(slash + 1);
+  std::string name = base_name(argv0);
   if (!name.empty() && name[0] == '-') name.erase(0, 1);
   return name == "m-kiosk";
 }

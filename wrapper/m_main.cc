@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "protocol/launch_protocol.h"
-#include "store/store.h"
+#include "store/codec.h"
+#include "store/data_file.h"
+#include "types/codepage.h"
 #include "types/version.h"
 #include "wrapper/arguments.h"
 #include "wrapper/display_text.h"
@@ -96,7 +98,7 @@ struct Settings {
 // as the data file now holds it (the built-in one when it cannot be read).
 bool exit_script(const std::vector<std::string>& lines, const std::string& data_file) {
   vx::MenuStore store = vx::default_store(vx::kColourDefaults);
-  vx::load_store(store, data_file.c_str());
+  vx::load_store(store, data_file);
   return vx::is_exit_script(lines, store.exit_entry);
 }
 
@@ -252,7 +254,7 @@ int main(int argc, char** argv) {
   settings.marker.assign(1, static_cast<char>(mono_display ? vx::kMonoMarker : vx::kColourMarker));
   // Relative drive roots are taken from where m was started, not from
   // wherever a script has gone since.
-  vx::DriveRoots from_environment = vx::environment_drive_roots();
+  vx::DriveRoots from_environment = vx::environment_drive_roots(environment);
   settings.roots = [from_environment, start](char drive) {
     return vx::absolute_path(from_environment(drive), start);
   };

@@ -83,8 +83,8 @@ MenuStore system_sample_store() {
   return store;
 }
 
-bool program_on_path(const std::string& name) {
-  for (const std::string& folder : path_folders(std::getenv("PATH"))) {
+bool program_on_path(const std::string& name, const char* path) {
+  for (const std::string& folder : path_folders(path)) {
     if (!executable_in(folder, name).empty()) return true;
   }
   return false;

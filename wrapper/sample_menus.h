@@ -26,7 +26,8 @@ MenuStore sample_store(const ProgramAvailable& available);
 // shell (no shell, editor, or pager without its restricted mode).
 MenuStore system_sample_store();
 
-// PATH lookup for `sample_store`.
-bool program_on_path(const std::string& name);
+// Lookup for `sample_store` in the folders of `path`, a value of PATH
+// (nullptr when it is not set).
+bool program_on_path(const std::string& name, const char* path);
 
 }  // namespace vx

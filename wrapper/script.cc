@@ -141,11 +141,11 @@ std::vector<ScriptLine> parse_script(const std::string& bytes) {
   return lines;
 }
 
-DriveRoots environment_drive_roots() {
-  return [](char drive) -> std::string {
+DriveRoots environment_drive_roots(Getenv getenv) {
+  return [getenv = std::move(getenv)](char drive) -> std::string {
     std::string name = "VELMARIX_DRIVE_";
     name += static_cast<char>(std::toupper(static_cast<unsigned char>(drive)));
-    const char* value = std::getenv(name.c_str());
+    const char* value = getenv(name.c_str());
     return value != nullptr && value[0] != '\0' ? std::string(value) : std::string("/");
   };
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "protocol/launch_protocol.h"
+#include "wrapper/environment.h"
 
 namespace vx {
 
@@ -83,7 +84,7 @@ using DriveRoots = std::function<std::string(char)>;
 
 // Drive roots from the environment: VELMARIX_DRIVE_X (upper-case letter)
 // names the root of drive X; every drive without one maps to "/".
-DriveRoots environment_drive_roots();
+DriveRoots environment_drive_roots(Getenv getenv);
 
 struct ScriptOutcome {
   bool call_menu = false;              // the script called "m"

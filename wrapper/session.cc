@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "store/read_file.h"
+
 namespace vx {
 
 namespace {
@@ -222,23 +224,10 @@ bool SessionFolder::read(const char* name, std::string& bytes) const {
   }
   // A launch script is a few hundred bytes; more is not one.
   constexpr std::size_t kLimit = 1 << 16;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      const int error = errno;
-      ::close(fd);
-      errno = error;
-      return got == 0;
-    }
-    bytes.append(buffer, static_cast<std::size_t>(got));
-    if (bytes.size() > kLimit) {
-      ::close(fd);
-      errno = EFBIG;
-      return false;
-    }
-  }
+  const int error = read_up_to(fd, kLimit + 1, bytes);
+  ::close(fd);
+  errno = error != 0 ? error : bytes.size() > kLimit ? EFBIG : 0;
+  return errno == 0;
 }
 
 bool SessionFolder::remove(const char* name) const {

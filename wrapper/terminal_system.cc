@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "protocol/signals.h"
 #include "store/write_all.h"
 #include "wrapper/display_text.h"
 
@@ -38,10 +39,7 @@ extern "C" void note_stop(int signal_number) {
 }
 
 sigset_t stop_signal_set() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signal_number : kStopSignals) sigaddset(&set, signal_number);
-  return set;
+  return signal_set(kStopSignals);
 }
 
 CommandEnd end_of(int wait_status) {
@@ -117,11 +115,7 @@ int stop_signal() {
 
 void die_of_stop_signal() {
   const int signal_number = g_stop_signal != 0 ? g_stop_signal : SIGTERM;
-  ::signal(signal_number, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal_number);
-  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  restore_default(signal_number);
   ::raise(signal_number);
   std::_Exit(128 + signal_number);
 }

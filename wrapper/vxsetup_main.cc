@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "protocol/launch_protocol.h"
+#include "store/codec.h"
 #include "store/data_file.h"
-#include "store/menu_text.h"
+#include "store/menu_text_file.h"
 #include "store/password_file.h"
-#include "store/store.h"
 #include "types/version.h"
 #include "wrapper/arguments.h"
 #include "wrapper/environment.h"
@@ -75,6 +75,31 @@ int export_folder(const std::string& folder, bool passwords) {
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// Says on standard error why a menu folder could not be made (errno).
+int cannot_create_folder(const std::string& folder) {
+  std::fprintf(stderr, "vxsetup: cannot create the folder %s: %s\n", folder.c_str(),
+               std::strerror(errno));
+  return 1;
+}
+
+// Writes the store as a new data file, or says why it cannot.
+bool make_data_file(const std::string& path, vx::MenuStore store, bool mono,
+                    const vx::Getenv& environment) {
+  // The file's colours win over the display's defaults in the menu, so a
+  // monochrome display needs monochrome colours here to show a highlight.
+  if (vx::monochrome_display(mono, environment, vx::terminal_colours)) {
+    vx::set_colours(store, vx::kMonoDefaults);
+  }
+  const vx::SaveOutcome saved = vx::save_store(store, path);
+  if (saved.ok()) return true;
+  // Another session saving at this moment leaves no errno of its own.
+  int error = saved.error;
+  if (saved.result == vx::SaveResult::busy) error = EBUSY;
+  if (saved.result == vx::SaveResult::changed_elsewhere) error = EEXIST;
+  std::fprintf(stderr, "vxsetup: cannot write %s: %s\n", path.c_str(), std::strerror(error));
+  return false;
+}
+
 // --import: every line is checked before the data file is replaced.
 int import_folder(const std::string& source, const std::string& folder) {
   std::string text, error;
@@ -83,9 +108,7 @@ int import_folder(const std::string& source, const std::string& folder) {
     return 1;
   }
   if (!vx::make_folders(folder)) {
-    std::fprintf(stderr, "vxsetup: cannot create the folder %s: %s\n", folder.c_str(),
-                 std::strerror(errno));
-    return 1;
+    return cannot_create_folder(folder);
   }
   const std::string data_path = folder + "/" + vx::kDataFileName;
   const vx::ImportResult result = vx::import_data_file(text, data_path);
@@ -212,9 +235,7 @@ int setup_system(const std::string& folder, bool sample, bool mono, const vx::Ge
     return 1;
   }
   if (!make_shared_folders(folder)) {
-    std::fprintf(stderr, "vxsetup: cannot create the folder %s: %s\n", folder.c_str(),
-                 std::strerror(errno));
-    return 1;
+    return cannot_create_folder(folder);
   }
   const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (folder_fd < 0) {
@@ -232,17 +253,9 @@ int setup_system(const std::string& folder, bool sample, bool mono, const vx::Ge
   struct stat info {};
   bool made = false;
   if (ok && ::fstatat(folder_fd, vx::kDataFileName, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    vx::MenuStore store =
-        sample ? vx::system_sample_store() : vx::default_store(vx::kColourDefaults);
-    if (vx::monochrome_display(mono, environment, vx::terminal_colours)) {
-      vx::set_colours(store, vx::kMonoDefaults);
-    }
-    const vx::WriteOutcome written = vx::save_store(store, data_path.c_str());
-    if (!written.ok()) {
-      std::fprintf(stderr, "vxsetup: cannot write %s: %s\n", data_path.c_str(),
-                   std::strerror(written.error));
-      ok = false;
-    }
+    ok = make_data_file(data_path,
+                        sample ? vx::system_sample_store() : vx::default_store(vx::kColourDefaults),
+                        mono, environment);
     made = ok;
   } else if (ok && sample) {
     std::printf("%s already exists; the sample menu was not added.\n", data_path.c_str());
@@ -330,9 +343,7 @@ int main(int argc, char** argv) {
     return status;
   }
   if (!vx::make_folders(folder)) {
-    std::fprintf(stderr, "vxsetup: cannot create the folder %s: %s\n", folder.c_str(),
-                 std::strerror(errno));
-    return 1;
+    return cannot_create_folder(folder);
   }
 
   const std::string data_path = folder + "/" + vx::kDataFileName;
@@ -342,17 +353,12 @@ int main(int argc, char** argv) {
                 sample ? " and the sample menus were not added" : "");
     warn_clear_passwords(folder);
   } else {
-    vx::MenuStore store =
-        sample ? vx::sample_store(vx::program_on_path) : vx::default_store(vx::kColourDefaults);
-    // The file's colours win over the display's defaults in the menu, so a
-    // monochrome display needs monochrome colours here to show a highlight.
-    if (vx::monochrome_display(mono, environment, vx::terminal_colours)) {
-      vx::set_colours(store, vx::kMonoDefaults);
-    }
-    const vx::WriteOutcome written = vx::save_store(store, data_path.c_str());
-    if (!written.ok()) {
-      std::fprintf(stderr, "vxsetup: cannot write %s: %s\n", data_path.c_str(),
-                   std::strerror(written.error));
+    if (!make_data_file(data_path,
+                        sample ? vx::sample_store([&environment](const std::string& name) {
+                          return vx::program_on_path(name, environment("PATH"));
+                        })
+                               : vx::default_store(vx::kColourDefaults),
+                        mono, environment)) {
       return 1;
     }
     std::printf("Made %s%s.\n", data_path.c_str(),

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "launch/entry_forms.h"
+#include "forms/entry_forms.h"
 #include "screen/line_editor.h"
 #include "screen/painter.h"
 
@@ -26,19 +26,15 @@ std::int16_t parse_seconds(const char* text) {
 
 namespace {
 
+// Passwords show as stars: a secret is never shown in the clear.
+enum class Shown { as_typed, as_stars };
+
 template <std::size_t N>
 void edit_field(Console& console, const MenuStore& store, int y, const char* label,
-                char (&field)[N]) {
+                char (&field)[N], Shown shown = Shown::as_typed) {
   write_status(console, store, 10, y, label);
-  edit_line(console, attribute_of(store.text_colour), field, N);
-}
-
-// Passwords show as stars: a secret is never shown in the clear.
-template <std::size_t N>
-void edit_password(Console& console, const MenuStore& store, int y, const char* label,
-                   char (&field)[N]) {
-  write_status(console, store, 10, y, label);
-  edit_secret(console, attribute_of(store.text_colour), field, N);
+  (shown == Shown::as_stars ? edit_secret : edit_line)(console, attribute_of(store.text_colour),
+                                                       field, N);
 }
 
 constexpr const char* kConfirmPasswords =
@@ -52,8 +48,9 @@ void edit_hashed_passwords(Console& con, const MenuStore& store, PasswordHashes&
   for (;;) {
     clear_status_area(con, store);
     write_status(con, store, 10, 23, "A field left empty keeps the password that is set.");
-    edit_password(con, store, 21, "Enter password for protected programs: ", program);
-    edit_password(con, store, 22, "Enter password for changes in configuration: ", config);
+    edit_field(con, store, 21, "Enter password for protected programs: ", program, Shown::as_stars);
+    edit_field(con, store, 22, "Enter password for changes in configuration: ", config,
+               Shown::as_stars);
     write_status(con, store, 10, 24, kConfirmPasswords);
     KeyCode answer = con.read_key();
     if (answer == 'Y' || answer == 'y') break;
@@ -96,10 +93,11 @@ void configure_menu(Console& con, MenuStore& store, bool& config_unlocked, Passw
   }
   for (;;) {
     clear_status_area(con, store);
-    edit_password(con, store, 21,
-                  "Enter password for protected programs: ", store.program_password);
-    edit_password(con, store, 22,
-                  "Enter password for changes in configuration: ", store.config_password);
+    edit_field(con, store, 21, "Enter password for protected programs: ", store.program_password,
+               Shown::as_stars);
+    edit_field(con, store, 22,
+               "Enter password for changes in configuration: ", store.config_password,
+               Shown::as_stars);
     write_status(con, store, 10, 24, kConfirmPasswords);
     KeyCode answer = con.read_key();
     if (answer == 'Y' || answer == 'y') break;

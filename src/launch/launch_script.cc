@@ -37,7 +37,7 @@ int not_launched(Console& console, const MenuStore& store, int x, const char* me
 }  // namespace
 
 int write_launch_script(Console& console, const MenuStore& store, const ProgramEntry& entry,
-                        std::int8_t menu_index, std::int8_t item_index, bool quitting) {
+                        std::int8_t menu_index, std::int8_t item_index, bool kiosk, bool quitting) {
   if (!launchable(entry)) {
     return not_launched(console, store, 12, "This entry holds a line break and cannot be started.",
                         quitting);
@@ -50,14 +50,12 @@ int write_launch_script(Console& console, const MenuStore& store, const ProgramE
   }
   // A kiosk passes what was typed as data; elsewhere the script keeps the
   // typed bytes as they are, which a user at a prompt of their own may want.
-  const char* kiosk = std::getenv(kKioskVariable);
-  const bool in_kiosk = kiosk != nullptr && kiosk[0] != '\0';
-  if (in_kiosk && kiosk_refuses(arguments)) {
+  if (kiosk && kiosk_refuses(arguments)) {
     return not_launched(console, store, 7,
                         "A word beginning with - or + is refused here; nothing was started.",
                         quitting);
   }
-  const std::string typed = in_kiosk ? quote_arguments(arguments) : std::string(arguments);
+  const std::string typed = kiosk ? quote_arguments(arguments) : std::string(arguments);
   Bytes script = launch_script_bytes(entry, typed, here, flag_yes(store.reset_highlight),
                                      menu_index, item_index);
   // A script that was only partly written must never run, so any failure is

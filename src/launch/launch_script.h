@@ -19,9 +19,10 @@ MenuLocation current_location();
 
 // Asks for arguments when the entry wants them, then writes "batch.bat".
 // Returns 1 when it was written; 0 after showing a message and waiting for a
-// key when it could not be. `quitting`: the message adds that the menu ends
-// all the same.
+// key when it could not be. `kiosk`: the menu runs in a kiosk (see below).
+// `quitting`: the message adds that the menu ends all the same.
 int write_launch_script(Console& console, const MenuStore& store, const ProgramEntry& entry,
-                        std::int8_t menu_index, std::int8_t item_index, bool quitting = false);
+                        std::int8_t menu_index, std::int8_t item_index, bool kiosk,
+                        bool quitting = false);
 
 }  // namespace vx

@@ -6,7 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "store/store.h"
+#include "store/codec.h"
+#include "types/lines.h"
 
 namespace vx {
 
@@ -71,17 +72,24 @@ std::string quote_arguments(const std::string& typed) {
       continue;
     }
     if (!quoted.empty()) quoted += ' ';
-    quoted += '\'';
-    for (; i < typed.size() && typed[i] != ' ' && typed[i] != '\t'; ++i) {
-      if (typed[i] == '\'') {
-        quoted += "'\\''";
-      } else {
-        quoted += typed[i];
-      }
-    }
-    quoted += '\'';
+    const std::size_t end = typed.find_first_of(" \t", i);
+    const std::size_t length = (end == std::string::npos ? typed.size() : end) - i;
+    quoted += single_quoted(typed.substr(i, length));
+    i += length;
   }
   return quoted;
+}
+
+std::string single_quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
 }
 
 bool kiosk_refuses(const std::string& typed) {
@@ -132,21 +140,10 @@ Bytes launch_script_bytes(const ProgramEntry& entry, const std::string& argument
 }
 
 std::vector<std::string> split_script(const std::string& bytes) {
-  std::vector<std::string> lines;
-  if (bytes.empty()) return lines;
   // A line break at the very end is followed by an empty last line, since
   // the menu writes nothing after its last line: an empty command line ends
   // a script that way, and a line feed in a field above must not pass for it.
-  std::size_t start = 0;
-  while (start <= bytes.size()) {
-    std::size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = bytes.size();
-    std::string line = bytes.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
+  return split_lines(bytes);
 }
 
 int first_misfit_line(const std::vector<std::string>& lines) {

@@ -76,6 +76,9 @@ constexpr const char* kMouseVariable = "VELMARIX_MOUSE";
 // The typed arguments as the command line gets them in kiosk mode: each word
 // in single quotes (a quote inside as '\''), words joined by one blank.
 std::string quote_arguments(const std::string& typed);
+// The text as one word of a POSIX shell: in single quotes, a quote inside as
+// '\''.
+std::string single_quoted(const std::string& text);
 // Whether a kiosk refuses the typed arguments: a word that begins with '-'
 // or '+' is an option (find's -exec, vi's and less's +command) and could
 // have the program run a command, however it is quoted.

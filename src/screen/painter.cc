@@ -13,6 +13,13 @@ void fill(Console& console, int top, int bottom, int left, int right, CellWord w
   }
 }
 
+// Writes text through the cursor from a cell counted from 0, as write_cell
+// counts; the cursor alone counts from 1.
+void put_at(Console& console, int row, int column, const char* text) {
+  console.move_cursor(column + 1, row + 1);
+  console.put_text(text);
+}
+
 }  // namespace
 
 void fill_screen(Console& console, const MenuStore& store) {
@@ -54,13 +61,12 @@ void draw_lists(Console& console, const MenuStore& store, std::int8_t menu, std:
   // A menu index outside 0-15 can come only from a caller's mistake; the
   // entry column then shows the first menu's entries rather than stray memory.
   const ProgramEntry* row = store.items[menu >= 0 && menu < kMaxMenus ? menu : 0];
+  // A name starts one cell into its bar.
   for (int r = 0; r < kMaxMenus; ++r) {
     console.set_text_attribute(attribute_of(bar(r, menu)));
-    console.move_cursor(6, r + 3);
-    console.put_text(store.menus[r].name);
+    put_at(console, kFirstBarRow + r, kMenuBarLeft + 1, store.menus[r].name);
     console.set_text_attribute(attribute_of(bar(r, entry)));
-    console.move_cursor(45, r + 3);
-    console.put_text(row[r].name);
+    put_at(console, kFirstBarRow + r, kEntryBarLeft + 1, row[r].name);
   }
 }
 

@@ -3,7 +3,6 @@
 
 #include "screen/terminal_backend.h"
 
-#include <langinfo.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -22,6 +21,7 @@
 #include "screen/terminal_input.h"
 #include "screen/terminal_session.h"
 #include "store/write_all.h"
+#include "types/codepage.h"
 #include "types/keys.h"
 
 namespace vx {
@@ -291,7 +291,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(const TerminalOptions& op
   }
   std::optional<Capabilities> caps = load_capabilities(options.term, STDOUT_FILENO, error);
   if (!caps) return nullptr;
-  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  const bool utf8 = locale_is_utf8();
   const GlyphSet glyph_set = options.ascii ? GlyphSet::ascii
                              : utf8        ? GlyphSet::unicode
                                            : GlyphSet::locale;

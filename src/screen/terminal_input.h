@@ -16,14 +16,15 @@
 #include <vector>
 
 #include "screen/backend.h"
+#include "types/keys.h"
 
 namespace vx::terminal {
 
-// A key that no command uses, for terminal keys without a meaning here
-// (F10, Page Up, shifted arrows, ...). The menu answers it with the bell.
-constexpr KeyCode kUnknownKey = 0xFF00;
-constexpr KeyCode kPageUp = 0x4900;
-constexpr KeyCode kPageDown = 0x5100;
+// Keys that no command uses (types/keys.h), which the decoder still tells
+// apart.
+using key::kPageDown;
+using key::kPageUp;
+using key::kUnknownKey;
 
 // How long the rest of a key sequence may take to arrive after its last
 // byte came; a lone Esc is Esc once this has passed. Short enough that Esc

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstddef>
 
+#include "protocol/signals.h"
 #include "store/write_all.h"
 
 namespace vx::terminal {
@@ -56,14 +57,7 @@ extern "C" void reset_terminal_and_die(int signal_number) {
   // TCSADRAIN: the bytes above still go out in the program's modes.
   if (stage != Stage::kNothing) tcsetattr(g_fd, TCSADRAIN, &g_modes);
   // Die of the same signal, as if there had been no handler.
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
-  sigaction(signal_number, &default_action, nullptr);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, signal_number);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  restore_default(signal_number);
   raise(signal_number);
 }
 
@@ -74,10 +68,7 @@ extern "C" void note_signal(int signal_number) {
 }
 
 sigset_t noted_signal_set() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signal_number : kNotedSignals) sigaddset(&set, signal_number);
-  return set;
+  return signal_set(kNotedSignals);
 }
 
 // Sets the bytes the fatal-signal handler writes.
@@ -109,10 +100,7 @@ termios raw_modes(const termios& saved) {
 }  // namespace
 
 sigset_t fatal_signal_set() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signal_number : kFatalSignals) sigaddset(&set, signal_number);
-  return set;
+  return signal_set(kFatalSignals);
 }
 
 Session::Session(int in_fd, int out_fd) : in_fd_(in_fd), fd_(out_fd) {
@@ -221,21 +209,13 @@ void Session::end(const std::string& last_frame) {
 void Session::suspend() {
   if (!active_) return;
   end(leaving_);
-  struct sigaction stop {};
-  stop.sa_handler = SIG_DFL;
-  sigemptyset(&stop.sa_mask);
-  sigaction(SIGTSTP, &stop, nullptr);
-  sigset_t only_stop;
-  sigemptyset(&only_stop);
-  sigaddset(&only_stop, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &only_stop, nullptr);
+  restore_default(SIGTSTP);
   raise(SIGTSTP);
   // Here again after SIGCONT, which is let through and forgotten: this
   // continue is taken care of here.
+  const sigset_t only_stop = signal_set({SIGTSTP});
   sigprocmask(SIG_BLOCK, &only_stop, nullptr);
-  sigset_t only_continue;
-  sigemptyset(&only_continue);
-  sigaddset(&only_continue, SIGCONT);
+  const sigset_t only_continue = signal_set({SIGCONT});
   sigprocmask(SIG_UNBLOCK, &only_continue, nullptr);
   sigprocmask(SIG_BLOCK, &only_continue, nullptr);
   g_continued = 0;

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "screen/console.h"
+#include "store/codec.h"
 #include "store/data_file.h"
-#include "store/store.h"
 #include "types/records.h"
 
 namespace vx {

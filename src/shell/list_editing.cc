@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "config/password_gates.h"
-#include "launch/entry_forms.h"
+#include "forms/entry_forms.h"
 #include "screen/painter.h"
 
 namespace vx {
@@ -29,11 +29,11 @@ void close_slot(T (&slots)[N], int at) {
 // Edits the selected slot until it has a name; the empty slot becomes a new
 // record. Slots beyond the empty one are left alone: a name there would leave
 // a gap.
-void edit_selected(App& app, const Selection& selection) {
+Reaction edit_selected(App& app, const Selection& selection) {
   MenuStore& store = app.store;
   int m = selection.menu_index;
   if (selection.item_index < 0) {
-    if (m > store.menu_count) return;
+    if (m > store.menu_count) return Reaction{};
     if (m == store.menu_count) ++store.menu_count;
     do {
       edit_menu_name(app.console, store, store.menus[m]);
@@ -42,48 +42,51 @@ void edit_selected(App& app, const Selection& selection) {
     MenuEntry& menu = store.menus[m];
     int k = selection.item_index;
     // Entries belong to a menu: none are made for an unnamed menu slot.
-    if (m >= store.menu_count || k > menu.item_count) return;
+    if (m >= store.menu_count || k > menu.item_count) return Reaction{};
     if (k == menu.item_count) ++menu.item_count;
     do {
       edit_program_entry(app.console, store, store.items[m][k]);
     } while (!named(store.items[m][k].name));
   }
-  show_status(app.console, store);
+  return Reaction{.repaint_status = true, .save = true};
 }
 
 }  // namespace
 
-void delete_command(App& app, const Selection& selection) {
+Reaction delete_command(App& app, const Selection& selection) {
   MenuStore& store = app.store;
   Console& con = app.console;
-  if (!configuration_gate(con, store, app.data_file.passwords(), app.config_unlocked)) return;
+  if (!configuration_gate(con, store, app.data_file.passwords(), app.config_unlocked)) {
+    return Reaction{};
+  }
   show_prompt(con, store, 20, 22, "Are you sure you want to delete? (Y/N)");
   KeyCode answer = con.read_key();
-  show_status(con, store);
-  if (answer != 'Y' && answer != 'y') return;
+  const Reaction unchanged{.repaint_status = true};
+  if (answer != 'Y' && answer != 'y') return unchanged;
   int m = selection.menu_index;
   if (selection.item_index < 0) {
-    if (m >= store.menu_count) return;
+    if (m >= store.menu_count) return unchanged;
     close_slot(store.menus, m);
     close_slot(store.items, m);
     --store.menu_count;
   } else {
     MenuEntry& menu = store.menus[m];
-    if (m >= store.menu_count || selection.item_index >= menu.item_count) return;
+    if (m >= store.menu_count || selection.item_index >= menu.item_count) return unchanged;
     close_slot(store.items[m], selection.item_index);
     --menu.item_count;
   }
+  return Reaction{.repaint_status = true, .save = true};
 }
 
-void insert_command(App& app, const Selection& selection) {
+Reaction insert_command(App& app, const Selection& selection) {
   if (!configuration_gate(app.console, app.store, app.data_file.passwords(), app.config_unlocked))
-    return;
+    return Reaction{};
   MenuStore& store = app.store;
   int m = selection.menu_index;
   if (selection.item_index < 0) {
     if (named(store.menus[kMaxMenus - 1].name) || store.menu_count >= kMaxMenus ||
         m > store.menu_count)
-      return;
+      return Reaction{};
     open_slot(store.menus, m);
     open_slot(store.items, m);
     ++store.menu_count;
@@ -92,18 +95,21 @@ void insert_command(App& app, const Selection& selection) {
     int k = selection.item_index;
     if (named(store.items[m][kMaxItems - 1].name) || menu.item_count >= kMaxItems ||
         m >= store.menu_count || k > menu.item_count) {
-      return;
+      return Reaction{};
     }
     open_slot(store.items[m], k);
     ++menu.item_count;
   }
-  edit_selected(app, selection);
+  // The slot is open even where no name was edited into it.
+  Reaction reaction = edit_selected(app, selection);
+  reaction.save = true;
+  return reaction;
 }
 
-void edit_command(App& app, const Selection& selection) {
+Reaction edit_command(App& app, const Selection& selection) {
   if (!configuration_gate(app.console, app.store, app.data_file.passwords(), app.config_unlocked))
-    return;
-  edit_selected(app, selection);
+    return Reaction{};
+  return edit_selected(app, selection);
 }
 
 }  // namespace vx

@@ -7,11 +7,14 @@
 #pragma once
 
 #include "shell/app.h"
+#include "shell/reaction.h"
 
 namespace vx {
 
-void insert_command(App& app, const Selection& selection);
-void delete_command(App& app, const Selection& selection);
-void edit_command(App& app, const Selection& selection);
+// Each asks for the configuration password first, when one is set and not
+// yet given, and leaves the saving to the main loop.
+Reaction insert_command(App& app, const Selection& selection);
+Reaction delete_command(App& app, const Selection& selection);
+Reaction edit_command(App& app, const Selection& selection);
 
 }  // namespace vx

@@ -28,8 +28,13 @@ int main(int argc, char** argv) {
     std::fputs(vx::kInvocationError, stdout);
     return 1;
   }
+  // The environment is read here alone; the menu gets what it says.
   const char* kiosk = std::getenv(vx::kKioskVariable);
   invocation->kiosk = kiosk != nullptr && kiosk[0] != '\0';
+  // The data file of this run: where `m` said it is, else "velmarix.dat" in
+  // the current folder.
+  const char* data_file = std::getenv(vx::kDataFileVariable);
+  if (data_file != nullptr && data_file[0] != '\0') invocation->data_file = data_file;
   // The user's own locale, whatever its character set: typed characters are
   // decoded and glyphs written in it.
   std::setlocale(LC_CTYPE, "");

@@ -1,6 +1,9 @@
 // The main loop and its key table.
 #include "shell/main_loop.h"
 
+#include <string>
+#include <utility>
+
 #include "config/colour_config.h"
 #include "config/menu_config.h"
 #include "config/password_gates.h"
@@ -34,37 +37,35 @@ static_assert(std::size(kCommandTable) == 24, "24 command keys");
 
 // Launches an entry after its protection check; the menu, entry and the
 // exit entry all go through here.
-bool launch(App& app, const ProgramEntry& entry, std::int8_t menu, std::int8_t item) {
-  if (!protection_check(app.console, app.store, app.data_file.passwords(), entry)) return false;
-  bool done = write_launch_script(app.console, app.store, entry, menu, item) == 1;
-  show_status(app.console, app.store);
-  return done;
+Reaction launch(App& app, const ProgramEntry& entry, std::int8_t menu, std::int8_t item) {
+  if (!protection_check(app.console, app.store, app.data_file.passwords(), entry)) return {};
+  return Reaction{
+      .repaint_status = true,
+      .end = write_launch_script(app.console, app.store, entry, menu, item, app.kiosk) == 1};
 }
 
 // Quit ends the menu once the Exit to Dos entry's password check has passed,
 // also when its script cannot be written or started (a full disk, a damaged
 // entry): a menu that cannot be left would trap the user at the terminal.
-bool quit(App& app) {
+Reaction quit(App& app) {
   const ProgramEntry& exit_entry = app.store.exit_entry;
-  if (!protection_check(app.console, app.store, app.data_file.passwords(), exit_entry))
-    return false;
-  const bool written = write_launch_script(app.console, app.store, exit_entry, 0, -1, true) == 1;
-  show_status(app.console, app.store);
+  if (!protection_check(app.console, app.store, app.data_file.passwords(), exit_entry)) return {};
+  const bool written =
+      write_launch_script(app.console, app.store, exit_entry, 0, -1, app.kiosk, true) == 1;
   app.quit_without_script = !written;
-  return true;
+  return Reaction{.repaint_status = true, .end = true};
 }
 
-bool launch_screen_saver(App& app, const Selection& selection) {
+Reaction launch_screen_saver(App& app, const Selection& selection) {
   const ProgramEntry& saver = app.store.saver_entry;
   // An unprotected screen saver starts without touching the status area.
   if (flag_yes(saver.protected_) &&
       !protection_check(app.console, app.store, app.data_file.passwords(), saver)) {
-    return false;
+    return {};
   }
-  bool done = write_launch_script(app.console, app.store, saver, selection.menu_index,
-                                  selection.item_index) == 1;
-  show_status(app.console, app.store);
-  return done;
+  return Reaction{.repaint_status = true,
+                  .end = write_launch_script(app.console, app.store, saver, selection.menu_index,
+                                             selection.item_index, app.kiosk) == 1};
 }
 
 }  // namespace
@@ -76,7 +77,7 @@ Command command_for(KeyCode key) {
   return Command::none;
 }
 
-bool run_command(App& app, Selection& selection, KeyCode key) {
+Reaction run_command(App& app, Selection& selection, KeyCode key) {
   MenuStore& store = app.store;
   // Positions come from the command line unchecked against the counts, but
   // always within 0-15 and -1-15.
@@ -92,7 +93,9 @@ bool run_command(App& app, Selection& selection, KeyCode key) {
     case Command::insert:
     case Command::remove:
     case Command::edit:
-      if (!changes_allowed(app)) return false;
+      if (std::string refusal = cannot_change_message(app); !refusal.empty()) {
+        return Reaction{.message = std::move(refusal), .repaint_status = true};
+      }
       break;
     default:
       break;
@@ -101,62 +104,53 @@ bool run_command(App& app, Selection& selection, KeyCode key) {
     case Command::enter:
       if (!in_entries) {
         if (named(menu.name)) selection.item_index = 0;
-        return false;
+        return {};
       }
-      if (!named(store.items[selection.menu_index][selection.item_index].name)) return false;
+      if (!named(store.items[selection.menu_index][selection.item_index].name)) return {};
       return launch(app, store.items[selection.menu_index][selection.item_index],
                     selection.menu_index, selection.item_index);
     case Command::back:
       if (in_entries) {
         selection.item_index = -1;
-        return false;
+        return {};
       }
       return quit(app);
     case Command::left:
       selection.item_index = -1;
-      return false;
+      return {};
     case Command::screen_saver:
       return launch_screen_saver(app, selection);
     case Command::colours:
-      if (configuration_gate(app.console, store, app.data_file.passwords(), app.config_unlocked)) {
-        configure_colours(app.console, store, app.mono);
-        show_status(app.console, store);
-        save_change(app, selection);
-      }
-      return false;
     case Command::menu_config:
-      if (configuration_gate(app.console, store, app.data_file.passwords(), app.config_unlocked)) {
-        configure_menu(app.console, store, app.config_unlocked, app.data_file.passwords());
-        show_status(app.console, store);
-        save_change(app, selection);
+      if (!configuration_gate(app.console, store, app.data_file.passwords(), app.config_unlocked)) {
+        return {};
       }
-      return false;
+      if (command == Command::colours) {
+        configure_colours(app.console, store, app.mono);
+      } else {
+        configure_menu(app.console, store, app.config_unlocked, app.data_file.passwords());
+      }
+      return Reaction{.repaint_status = true, .save = true};
     case Command::insert:
-      insert_command(app, selection);
-      save_change(app, selection);
-      return false;
+      return insert_command(app, selection);
     case Command::remove:
-      delete_command(app, selection);
-      save_change(app, selection);
-      return false;
+      return delete_command(app, selection);
     case Command::edit:
-      edit_command(app, selection);
-      save_change(app, selection);
-      return false;
+      return edit_command(app, selection);
     case Command::home:
       (in_entries ? selection.item_index : selection.menu_index) = 0;
-      return false;
+      return {};
     case Command::end:
       if (!in_entries && store.menu_count > 0) {
         selection.menu_index = static_cast<std::int8_t>(store.menu_count - 1);
       } else if (in_entries && menu.item_count > 0) {
         selection.item_index = static_cast<std::int8_t>(menu.item_count - 1);
       }
-      return false;
+      return {};
     case Command::up: {
       std::int8_t& index = in_entries ? selection.item_index : selection.menu_index;
       if (index > 0) --index;
-      return false;
+      return {};
     }
     case Command::down:
       if (!in_entries && selection.menu_index < store.menu_count &&
@@ -166,15 +160,15 @@ bool run_command(App& app, Selection& selection, KeyCode key) {
                  selection.item_index < kMaxItems - 1) {
         ++selection.item_index;
       }
-      return false;
+      return {};
     case Command::none:
       app.console.put_char(kBell);
-      return false;
+      return {};
   }
-  return false;
+  return {};
 }
 
-bool run_mouse(App& app, Selection& selection, const MouseEvent& event) {
+Reaction run_mouse(App& app, Selection& selection, const MouseEvent& event) {
   switch (event.kind) {
     case MouseEvent::Kind::wheel_up:
       return run_command(app, selection, key::kUp);
@@ -186,12 +180,12 @@ bool run_mouse(App& app, Selection& selection, const MouseEvent& event) {
   }
   // The bars are where draw_lists paints them.
   const int slot = event.row - kFirstBarRow;
-  if (slot < 0 || slot >= kMaxMenus) return false;
+  if (slot < 0 || slot >= kMaxMenus) return {};
   const bool in_entries = selection.item_index >= 0;
   bool again = false;
   if (event.column >= kMenuBarLeft && event.column <= kMenuBarRight) {
     // Down stops on the empty slot after the last menu.
-    if (slot > app.store.menu_count) return false;
+    if (slot > app.store.menu_count) return {};
     again = !in_entries && selection.menu_index == slot;
     selection.menu_index = static_cast<std::int8_t>(slot);
     selection.item_index = -1;
@@ -199,16 +193,23 @@ bool run_mouse(App& app, Selection& selection, const MouseEvent& event) {
     // Only a named menu's entries can be entered, as with Enter, and Down
     // stops on the empty slot after the last entry.
     const MenuEntry& menu = app.store.menus[selection.menu_index];
-    if (!named(menu.name) || slot > menu.item_count) return false;
+    if (!named(menu.name) || slot > menu.item_count) return {};
     again = in_entries && selection.item_index == slot;
     selection.item_index = static_cast<std::int8_t>(slot);
   } else {
-    return false;
+    return {};
   }
   if (again || event.kind == MouseEvent::Kind::double_click) {
     return run_command(app, selection, key::kEnter);
   }
-  return false;
+  return {};
+}
+
+bool carry_out(App& app, Selection& selection, const Reaction& reaction) {
+  if (!reaction.message.empty()) show_message(app, reaction.message);
+  if (reaction.repaint_status) show_status(app.console, app.store);
+  if (reaction.save) save_change(app, selection);
+  return reaction.end;
 }
 
 void main_loop(App& app, Selection& selection) {
@@ -234,10 +235,10 @@ void main_loop(App& app, Selection& selection) {
     if (con.input_waiting()) input = con.read_input();
     // A paste is text for a field; here it would be command keys.
     if (input.kind == InputEvent::Kind::paste) continue;
-    const bool launched = input.kind == InputEvent::Kind::mouse
-                              ? run_mouse(app, selection, input.mouse)
-                              : run_command(app, selection, input.key);
-    if (launched) return;
+    const Reaction reaction = input.kind == InputEvent::Kind::mouse
+                                  ? run_mouse(app, selection, input.mouse)
+                                  : run_command(app, selection, input.key);
+    if (carry_out(app, selection, reaction)) return;
   }
 }
 

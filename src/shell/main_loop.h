@@ -4,6 +4,7 @@
 
 #include "screen/backend.h"
 #include "shell/app.h"
+#include "shell/reaction.h"
 
 namespace vx {
 
@@ -28,15 +29,17 @@ enum class Command {
 // Looks a key up in the command table; whole 16-bit codes only.
 Command command_for(KeyCode key);
 
-// Runs one key's command. True when the menu is to end: a launch script was
-// written, or Quit could not write one (then app.quit_without_script).
-bool run_command(App& app, Selection& selection, KeyCode key);
+// Runs one key's command and says what is to follow.
+Reaction run_command(App& app, Selection& selection, KeyCode key);
 
 // Runs one mouse event: a click on a menu or an entry moves the highlight
 // there, as far as Up and Down could; a click on the highlighted one or a
 // double click is Enter; the wheel is Up and Down. Anything else does
-// nothing, without a bell. True when a launch script was written.
-bool run_mouse(App& app, Selection& selection, const MouseEvent& event);
+// nothing, without a bell.
+Reaction run_mouse(App& app, Selection& selection, const MouseEvent& event);
+
+// Carries out what a command asked for; true when the menu is to end.
+bool carry_out(App& app, Selection& selection, const Reaction& reaction);
 
 // Runs passes until a launch script has been written or Quit could not
 // write one.

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "protocol/launch_protocol.h"
@@ -20,13 +19,6 @@ constexpr const char* kSavingElsewhere =
     "Another session is saving the menus; your change was not saved.";
 constexpr const char* kCannotChange = "The menus cannot be changed here: ";
 
-// Shows a message centred in the status area and waits for a key.
-void show_message(App& app, const std::string& message) {
-  const int x = std::max(1, static_cast<int>(81 - message.size()) / 2);
-  show_prompt(app.console, app.store, x, 21, message.c_str());
-  app.console.read_key();
-}
-
 // Keeps the highlight on a menu and an entry that still exist, or on the
 // empty slot right after them.
 void keep_in_range(const MenuStore& store, Selection& selection) {
@@ -41,11 +33,6 @@ void keep_in_range(const MenuStore& store, Selection& selection) {
 }
 
 }  // namespace
-
-std::string data_file_path() {
-  const char* path = std::getenv(kDataFileVariable);
-  return path != nullptr && path[0] != '\0' ? std::string(path) : std::string(kDataFileName);
-}
 
 std::string save_message(const SaveOutcome& outcome, const std::string& name) {
   switch (outcome.result) {
@@ -83,12 +70,15 @@ std::string change_refusal(const App& app) {
   return std::string();
 }
 
-bool changes_allowed(App& app) {
+std::string cannot_change_message(const App& app) {
   const std::string refusal = change_refusal(app);
-  if (refusal.empty()) return true;
-  show_message(app, kCannotChange + refusal);
-  show_status(app.console, app.store);
-  return false;
+  return refusal.empty() ? refusal : kCannotChange + refusal;
+}
+
+void show_message(App& app, const std::string& message) {
+  const int x = std::max(1, static_cast<int>(81 - message.size()) / 2);
+  show_prompt(app.console, app.store, x, 21, message.c_str());
+  app.console.read_key();
 }
 
 std::string load_message(const LoadOutcome& outcome, const DataFile& file) {

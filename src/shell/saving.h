@@ -10,10 +10,6 @@
 
 namespace vx {
 
-// The data file of this run: where `m` said it is, else "velmarix.dat" in
-// the current folder.
-std::string data_file_path();
-
 // What the user is told of a save that did not succeed; `name` is the file's
 // own name, as "velmarix.dat".
 std::string save_message(const SaveOutcome& outcome, const std::string& name);
@@ -25,9 +21,11 @@ std::string save_message(const SaveOutcome& outcome, const std::string& name);
 std::string change_refusal(const App& app);
 
 // Run before a command that changes the menus, before its password prompt:
-// shows the refusal, if any, in the status area until a key is pressed.
-// True when the command may go on.
-bool changes_allowed(App& app);
+// "The menus cannot be changed here: ..." when it cannot, else "".
+std::string cannot_change_message(const App& app);
+
+// Shows a message centred in the status area and waits for a key.
+void show_message(App& app, const std::string& message);
 
 // What the user is told at start of a data file or hash file that could
 // not be read; "" when there is nothing to tell.

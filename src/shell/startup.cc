@@ -6,7 +6,7 @@
 #include "screen/painter.h"
 #include "shell/main_loop.h"
 #include "shell/saving.h"
-#include "store/store.h"
+#include "store/codec.h"
 
 namespace vx {
 
@@ -33,7 +33,7 @@ int run_menu(Console& console, const Invocation& invocation) {
           default_store(invocation.mono ? kMonoDefaults : kColourDefaults),
           invocation.mono,
           false,
-          DataFile(data_file_path()),
+          DataFile(invocation.data_file),
           false,
           invocation.kiosk};
   // A file that cannot be read leaves the defaults; it is never replaced.

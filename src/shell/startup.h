@@ -18,7 +18,10 @@ constexpr const char* kInvocationError =
 struct Invocation {
   bool mono = false;
   Selection selection;
-  bool kiosk = false;  // from the environment that `m --kiosk` sets
+  // From the environment, read in main(): `m --kiosk` sets the first, and
+  // `m` names its menu folder's data file in the second.
+  bool kiosk = false;
+  std::string data_file = kDataFileName;
 };
 
 // What `velmarix --help` prints: the menu is started through `m`.

@@ -13,7 +13,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "store/store.h"
+#include "store/codec.h"
+#include "store/paths.h"
+#include "store/read_file.h"
 
 namespace vx {
 
@@ -105,17 +107,6 @@ class SaveLock {
   int fd_ = -1;
 };
 
-std::string folder_of(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string base_name(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Removes the temporary files that a save killed half-way left behind. Called
 // under the save lock, when no other save can be running, and only for this
 // user's own files.
@@ -148,10 +139,6 @@ bool make_missing_folders(const std::string& folder) {
 
 }  // namespace
 
-std::size_t longest_data_file() {
-  return 2 * (kFixedStreamSize + 255 * sizeof(MenuEntry) + kMaxMenus * 255 * sizeof(ProgramEntry));
-}
-
 bool DataFile::read_current(bool& exists, Bytes& bytes, int& error) const {
   exists = false;
   bytes.clear();
@@ -172,27 +159,14 @@ bool DataFile::read_current(bool& exists, Bytes& bytes, int& error) const {
     return false;
   }
   // Whatever lies beyond what any counts can ask for is never read, so a
-  // huge file costs no memory; one byte more tells that it is there. The
-  // buffer starts at the file's size and grows only if the file does.
-  const std::size_t limit = longest_data_file() + 1;
+  // huge file costs no memory; one byte more tells that it is there.
   const auto size = static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 0);
-  bytes.resize(std::min(size + 1, limit));
-  std::size_t got = 0;
-  while (got < limit) {
-    if (got == bytes.size()) bytes.resize(std::min(bytes.size() * 2, limit));
-    ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = errno;
-      ::close(fd);
-      bytes.clear();
-      return false;
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
+  error = read_up_to(fd, longest_data_file() + 1, bytes, size);
   ::close(fd);
-  bytes.resize(got);
+  if (error != 0) {
+    bytes.clear();
+    return false;
+  }
   return true;
 }
 
@@ -280,6 +254,18 @@ ChangeRefusal DataFile::change_refusal() const {
   const ChangeRefusal data = refusal(replace_refusal(path_, FileMode::keep_existing));
   if (data != ChangeRefusal::none || passwords_.state != HashState::hashed) return data;
   return refusal(replace_refusal(hash_path(), FileMode::readable_by_all));
+}
+
+bool load_store(MenuStore& store, const std::string& path) {
+  DataFile file(path);
+  return file.load(store).result == LoadResult::loaded;
+}
+
+SaveOutcome save_store(const MenuStore& store, const std::string& path) {
+  DataFile file(path);
+  MenuStore old = store;
+  file.load(old);
+  return file.save(store);
 }
 
 }  // namespace vx

@@ -106,8 +106,12 @@ class DataFile {
   std::string hash_text_;  // what the hash file held when last read or written
 };
 
-// The longest data file any counts can ask for, every byte expanded; reading
-// stops one byte beyond, which is enough to tell that a file is longer.
-std::size_t longest_data_file();
+// One load and save for a program that only reads the file, or writes a
+// store of its own once (a new menu folder, a benchmark's menus): the same
+// checks as a session's. load_store is false when the file cannot be read
+// (the store then keeps its values); save_store replaces the file only while
+// it still holds what it held a moment before.
+bool load_store(MenuStore& store, const std::string& path);
+SaveOutcome save_store(const MenuStore& store, const std::string& path);
 
 }  // namespace vx

@@ -1,19 +1,17 @@
 // Writing the store as text and reading it back.
 #include "store/menu_text.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 
-#include "store/data_file.h"
-#include "store/store.h"
+#include "store/codec.h"
 #include "types/codepage.h"
+#include "types/lines.h"
 
 namespace vx {
 
@@ -134,40 +132,6 @@ void put_slots(std::string& out, const std::vector<Slot>& slots, bool with_passw
 
 // ---- Reading
 
-// One line's characters, decoded strictly: no overlong forms, no surrogates,
-// nothing beyond U+10FFFF. False on any bad sequence.
-bool decode_utf8(const std::string& line, std::u32string& out) {
-  out.clear();
-  std::size_t i = 0;
-  while (i < line.size()) {
-    const auto b = static_cast<unsigned char>(line[i]);
-    int extra = 0;
-    char32_t c = 0;
-    char32_t least = 0;
-    if (b < 0x80) {
-      c = b;
-    } else if ((b & 0xE0) == 0xC0) {
-      extra = 1, c = b & 0x1F, least = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-      extra = 2, c = b & 0x0F, least = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-      extra = 3, c = b & 0x07, least = 0x10000;
-    } else {
-      return false;
-    }
-    if (i + static_cast<std::size_t>(extra) >= line.size() && extra > 0) return false;
-    for (int k = 1; k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(line[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      c = (c << 6) | (next & 0x3F);
-    }
-    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    out += c;
-    i += 1 + extra;
-  }
-  return true;
-}
-
 std::string utf8(const std::u32string& text) {
   std::string out;
   for (char32_t c : text) append_utf8(out, c);
@@ -184,22 +148,13 @@ bool key_character(char32_t c) {
 // Where the keys of a line go.
 enum class Section { settings, exit, saver, menu, entry, unknown };
 
+// What errors call each section, in the order of Section.
+constexpr const char* kSectionNames[] = {"the settings", "[exit]",  "[saver]",
+                                         "[menu]",       "[entry]", "an unknown section"};
+static_assert(std::size(kSectionNames) == static_cast<std::size_t>(Section::unknown) + 1);
+
 const char* section_name(Section section) {
-  switch (section) {
-    case Section::settings:
-      return "the settings";
-    case Section::exit:
-      return "[exit]";
-    case Section::saver:
-      return "[saver]";
-    case Section::menu:
-      return "[menu]";
-    case Section::entry:
-      return "[entry]";
-    case Section::unknown:
-      return "an unknown section";
-  }
-  return "";
+  return kSectionNames[static_cast<std::size_t>(section)];
 }
 
 class Parser {
@@ -522,125 +477,16 @@ ImportResult import_text(const std::string& text, const MenuStore& base, MenuSto
   ImportResult result;
   TextPasswords given;
   Parser parser(store, result.errors, given);
-  std::size_t start = 0;
+  std::vector<std::string> lines = split_lines(text);
+  // A text's last line ends with a line feed, like every other.
+  if (!text.empty() && text.back() == '\n') lines.pop_back();
   int number = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    parser.line(++number, line);
-    start = end + 1;
-  }
+  for (const std::string& line : lines) parser.line(++number, line);
   if (result.ok()) {
     out = store;
     if (passwords != nullptr) *passwords = given;
   }
   return result;
-}
-
-ExportResult export_data_file(const std::string& path, bool with_passwords) {
-  DataFile file(path);
-  MenuStore store = default_store(kColourDefaults);
-  const LoadOutcome loaded = file.load(store);
-  ExportResult result;
-  if (loaded.result != LoadResult::loaded) {
-    const int error = loaded.result == LoadResult::missing ? ENOENT : loaded.error;
-    result.error = "cannot read " + path + ": " + std::strerror(error);
-    return result;
-  }
-  const Passwords& passwords = file.passwords();
-  if (passwords.state == HashState::broken && with_passwords) {
-    result.error = std::string("cannot read ") + file.hash_path() + ": it " + passwords.reason;
-    return result;
-  }
-  result.text = export_text(store, with_passwords,
-                            passwords.state == HashState::hashed ? &passwords.hashes : nullptr);
-  return result;
-}
-
-ImportResult import_data_file(const std::string& text, const std::string& path) {
-  // DataFile replaces the file with replace_file (keep_existing) under the
-  // save lock, and only while the file still holds what was read here, so
-  // a menu saving at the same moment is never overwritten unseen.
-  DataFile file(path);
-  MenuStore base = default_store(kColourDefaults);
-  ImportResult result;
-  const LoadOutcome loaded = file.load(base);
-  if (loaded.result == LoadResult::unreadable) {
-    result.errors.push_back("cannot read " + path + ": " + std::strerror(loaded.error));
-    return result;
-  }
-  Passwords& passwords = file.passwords();
-  if (passwords.state == HashState::broken) {
-    result.errors.push_back("cannot read " + file.hash_path() + ": it " + passwords.reason);
-    return result;
-  }
-  MenuStore store;
-  TextPasswords given;
-  result = import_text(text, base, store, &given);
-  if (!result.ok()) return result;
-  if (passwords.state == HashState::hashed || given.program_hash_given || given.config_hash_given) {
-    const struct {
-      PasswordKind kind;
-      bool hash_given, clear_given;
-      char* clear;  // the text's password, else the old file's
-    } kinds[] = {
-        {PasswordKind::program, given.program_hash_given, given.program_given,
-         store.program_password},
-        {PasswordKind::config, given.config_hash_given, given.config_given, store.config_password},
-    };
-    const bool was_clear = passwords.state == HashState::clear;
-    for (const auto& k : kinds) {
-      std::string& hash = passwords.hashes.of(k.kind);
-      if (k.hash_given) {
-        hash = given.hashes.of(k.kind);
-      } else if (k.clear_given || was_clear) {
-        hash = k.clear[0] == '\0' ? std::string() : hash_password(k.clear);
-        if (k.clear[0] != '\0' && hash.empty()) {
-          result.errors.push_back("cannot hash a password: libcrypt made no hash");
-          return result;
-        }
-      }
-      explicit_bzero(k.clear, sizeof store.program_password);
-    }
-    passwords.state = HashState::hashed;
-  }
-  const SaveOutcome saved = file.save(store);
-  if (saved.result == SaveResult::changed_elsewhere) {
-    result.errors.push_back(path + " was changed by someone else meanwhile; it was not written");
-  } else if (saved.result == SaveResult::busy) {
-    result.errors.push_back("another session is saving the menus of " + path +
-                            "; nothing was imported");
-  } else if (!saved.ok()) {
-    result.errors.push_back("cannot write " + path + ": " + std::strerror(saved.error));
-  }
-  return result;
-}
-
-bool read_text_source(const std::string& name, std::string& text, std::string& error) {
-  const bool standard_input = name == "-";
-  const std::string shown = standard_input ? "standard input" : name;
-  const int fd = standard_input ? 0 : ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    error = "cannot read " + shown + ": " + std::strerror(errno);
-    return false;
-  }
-  text.clear();
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = "cannot read " + shown + ": " + std::strerror(errno);
-      if (!standard_input) ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  if (!standard_input) ::close(fd);
-  return true;
 }
 
 }  // namespace vx

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <memory>
 
+#include "store/read_file.h"
+
 namespace vx {
 
 namespace {
@@ -91,14 +93,13 @@ Passwords read_passwords(const std::string& hash_path, uid_t user) {
     reason = "belongs to another user";
   }
   std::string text;
-  char buffer[kLongestHashFile + 1];
-  while (reason.empty()) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) reason = std::string("cannot be read: ") + std::strerror(errno);
-    if (n <= 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-    if (text.size() > kLongestHashFile) reason = "is not a hash file";
+  if (reason.empty()) {
+    const int error = read_up_to(fd, kLongestHashFile + 1, text);
+    if (error != 0) {
+      reason = std::string("cannot be read: ") + std::strerror(error);
+    } else if (text.size() > kLongestHashFile) {
+      reason = "is not a hash file";
+    }
   }
   ::close(fd);
   if (!reason.empty()) return broken(reason);

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "store/paths.h"
 #include "store/write_all.h"
 
 namespace vx {
@@ -41,12 +42,6 @@ std::string resolve(const std::string& path, FileMode mode) {
     current = next;
   }
   return current;
-}
-
-std::string folder_of(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace

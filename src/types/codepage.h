@@ -23,4 +23,11 @@ int unicode_to_cp437(char32_t code_point);
 // Appends a code point to text in UTF-8.
 void append_utf8(std::string& out, char32_t code_point);
 
+// Whether the locale's character set is UTF-8; asked after setlocale.
+bool locale_is_utf8();
+
+// Decodes UTF-8 text strictly: no overlong forms, no surrogates, nothing
+// beyond U+10FFFF. False on any bad sequence.
+bool decode_utf8(const std::string& text, std::u32string& out);
+
 }  // namespace vx

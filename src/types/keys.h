@@ -21,11 +21,18 @@ constexpr KeyCode kF8 = 0x4200;
 constexpr KeyCode kF9 = 0x4300;
 constexpr KeyCode kHome = 0x4700;
 constexpr KeyCode kUp = 0x4800;
+constexpr KeyCode kPageUp = 0x4900;
 constexpr KeyCode kLeft = 0x4B00;
 constexpr KeyCode kRight = 0x4D00;
 constexpr KeyCode kEnd = 0x4F00;
 constexpr KeyCode kDown = 0x5000;
+constexpr KeyCode kPageDown = 0x5100;
 constexpr KeyCode kInsert = 0x5200;
 constexpr KeyCode kDelete = 0x5300;
+
+// A key that no command uses, for terminal keys without a meaning here
+// (F10, shifted arrows, ...). The menu answers it with the bell, as it does
+// Page Up and Page Down.
+constexpr KeyCode kUnknownKey = 0xFF00;
 
 }  // namespace vx::key

@@ -1,10 +1,8 @@
-// Reading and writing the data file.
-#include "store/store.h"
+// The data file's bytes to the store and back.
+#include "store/codec.h"
 
 #include <algorithm>
 #include <cstring>
-
-#include "store/data_file.h"
 
 namespace vx {
 
@@ -155,13 +153,8 @@ Bytes collapse_newlines(const Bytes& file) {
   return stream;
 }
 
-bool load_store(MenuStore& store, const char* file_name) {
-  DataFile file(file_name);
-  return file.load(store).result == LoadResult::loaded;
-}
-
-WriteOutcome save_store(const MenuStore& store, const char* file_name) {
-  return replace_file(file_name, expand_newlines(encode_store(store)), FileMode::keep_existing);
+std::size_t longest_data_file() {
+  return 2 * (kFixedStreamSize + 255 * sizeof(MenuEntry) + kMaxMenus * 255 * sizeof(ProgramEntry));
 }
 
 }  // namespace vx

@@ -1,5 +1,5 @@
 // The entry forms.
-#include "launch/entry_forms.h"
+#include "forms/entry_forms.h"
 
 #include <iterator>
 

@@ -1,10 +1,11 @@
-// The data file: the store as a record stream of fixed fields, with every
-// line-feed byte stored as CR LF. No header, no checksum, no end marker.
-// Nothing here talks to the user: results carry their cause, and the caller
-// shows what needs showing.
+// The data file's format: the store (a MenuStore, see types/records.h) as a
+// record stream of fixed fields, with every line-feed byte stored as CR LF.
+// No header, no checksum, no end marker. Bytes only: reading and writing the
+// file itself is DataFile's (store/data_file.h).
 #pragma once
 
-#include "store/replace_file.h"
+#include <cstddef>
+
 #include "types/cell.h"
 #include "types/records.h"
 
@@ -26,11 +27,8 @@ Bytes expand_newlines(const Bytes& stream);
 // Undoes expand_newlines: 0x0D followed by 0x0A gives 0x0A.
 Bytes collapse_newlines(const Bytes& file);
 
-// Reads the file into the store. False when it cannot be read; the store
-// then keeps its values. (A run of the menu reads through DataFile, which
-// also remembers what it read.)
-bool load_store(MenuStore& store, const char* file_name);
-// Writes the store to the file, a new one of mode 0600 or an existing one
-// keeping its mode; on failure the old file stays whole.
-WriteOutcome save_store(const MenuStore& store, const char* file_name);
+// The longest data file any counts can ask for, every byte expanded; reading
+// stops one byte beyond, which is enough to tell that a file is longer.
+std::size_t longest_data_file();
+
 }  // namespace vx

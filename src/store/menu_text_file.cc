@@ -1,0 +1,112 @@
+// Exporting and importing a menu folder's data file as text.
+#include "store/menu_text_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "store/data_file.h"
+#include "store/read_file.h"
+
+namespace vx {
+
+ExportResult export_data_file(const std::string& path, bool with_passwords) {
+  DataFile file(path);
+  MenuStore store = default_store(kColourDefaults);
+  const LoadOutcome loaded = file.load(store);
+  ExportResult result;
+  if (loaded.result != LoadResult::loaded) {
+    const int error = loaded.result == LoadResult::missing ? ENOENT : loaded.error;
+    result.error = "cannot read " + path + ": " + std::strerror(error);
+    return result;
+  }
+  const Passwords& passwords = file.passwords();
+  if (passwords.state == HashState::broken && with_passwords) {
+    result.error = std::string("cannot read ") + file.hash_path() + ": it " + passwords.reason;
+    return result;
+  }
+  result.text = export_text(store, with_passwords,
+                            passwords.state == HashState::hashed ? &passwords.hashes : nullptr);
+  return result;
+}
+
+ImportResult import_data_file(const std::string& text, const std::string& path) {
+  // DataFile replaces the file with replace_file (keep_existing) under the
+  // save lock, and only while the file still holds what was read here, so
+  // a menu saving at the same moment is never overwritten unseen.
+  DataFile file(path);
+  MenuStore base = default_store(kColourDefaults);
+  ImportResult result;
+  const LoadOutcome loaded = file.load(base);
+  if (loaded.result == LoadResult::unreadable) {
+    result.errors.push_back("cannot read " + path + ": " + std::strerror(loaded.error));
+    return result;
+  }
+  Passwords& passwords = file.passwords();
+  if (passwords.state == HashState::broken) {
+    result.errors.push_back("cannot read " + file.hash_path() + ": it " + passwords.reason);
+    return result;
+  }
+  MenuStore store;
+  TextPasswords given;
+  result = import_text(text, base, store, &given);
+  if (!result.ok()) return result;
+  if (passwords.state == HashState::hashed || given.program_hash_given || given.config_hash_given) {
+    const struct {
+      PasswordKind kind;
+      bool hash_given, clear_given;
+      char* clear;  // the text's password, else the old file's
+    } kinds[] = {
+        {PasswordKind::program, given.program_hash_given, given.program_given,
+         store.program_password},
+        {PasswordKind::config, given.config_hash_given, given.config_given, store.config_password},
+    };
+    const bool was_clear = passwords.state == HashState::clear;
+    for (const auto& k : kinds) {
+      std::string& hash = passwords.hashes.of(k.kind);
+      if (k.hash_given) {
+        hash = given.hashes.of(k.kind);
+      } else if (k.clear_given || was_clear) {
+        hash = k.clear[0] == '\0' ? std::string() : hash_password(k.clear);
+        if (k.clear[0] != '\0' && hash.empty()) {
+          result.errors.push_back("cannot hash a password: libcrypt made no hash");
+          return result;
+        }
+      }
+      explicit_bzero(k.clear, sizeof store.program_password);
+    }
+    passwords.state = HashState::hashed;
+  }
+  const SaveOutcome saved = file.save(store);
+  if (saved.result == SaveResult::changed_elsewhere) {
+    result.errors.push_back(path + " was changed by someone else meanwhile; it was not written");
+  } else if (saved.result == SaveResult::busy) {
+    result.errors.push_back("another session is saving the menus of " + path +
+                            "; nothing was imported");
+  } else if (!saved.ok()) {
+    result.errors.push_back("cannot write " + path + ": " + std::strerror(saved.error));
+  }
+  return result;
+}
+
+bool read_text_source(const std::string& name, std::string& text, std::string& error) {
+  const bool standard_input = name == "-";
+  const std::string shown = standard_input ? "standard input" : name;
+  const int fd = standard_input ? 0 : ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    error = "cannot read " + shown + ": " + std::strerror(errno);
+    return false;
+  }
+  text.clear();
+  const int error_number = read_up_to(fd, static_cast<std::size_t>(-1), text);
+  if (!standard_input) ::close(fd);
+  if (error_number != 0) {
+    error = "cannot read " + shown + ": " + std::strerror(error_number);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vx

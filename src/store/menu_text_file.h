@@ -1,0 +1,35 @@
+// The text form of a menu folder's files: a data file exported as text, a
+// text imported into a data file, and the text read from a file or standard
+// input. The format itself is menu_text's.
+#pragma once
+
+#include <string>
+
+#include "store/menu_text.h"
+
+namespace vx {
+
+// The data file at `path` as text, for printing or saving.
+struct ExportResult {
+  std::string text;
+  std::string error;  // "" when the file was read
+
+  bool ok() const { return error.empty(); }
+};
+ExportResult export_data_file(const std::string& path, bool with_passwords);
+
+// Reads the text and writes it to the data file at `path`, taking the
+// passwords from the file there when the text has none. A menu that is
+// hashed, or becomes so by hashes in the text, keeps its passwords in its
+// hash file: a clear password in the text is hashed, an empty one removes
+// the password, and the data file's fields stay empty. The new file
+// replaces the old one whole (an existing file keeps its mode, a new one gets
+// 0600); on any error, in the text or in reading or writing the file, the
+// file is left as it was.
+ImportResult import_data_file(const std::string& text, const std::string& path);
+
+// Reads a whole text from a file, or from standard input when `name` is "-".
+// False with `error` set ("cannot read NAME: REASON") when it cannot.
+bool read_text_source(const std::string& name, std::string& text, std::string& error);
+
+}  // namespace vx
