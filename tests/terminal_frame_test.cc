@@ -47,10 +47,12 @@ Glyphs test_glyphs() {
     glyphs.bytes[code] =
         code >= 0x20 && code < 0x7F ? std::string(1, static_cast<char>(code)) : "?";
   }
-  glyphs.bytes[0] = " ";
-  glyphs.bytes[0xC9] = "╔";
-  glyphs.bytes[0xBC] = "╝";
-  glyphs.bytes[0xC4] = "q";
+  // Whole strings moved in: GCC 12 at -O3 reports a false overlap
+  // (-Wrestrict) when a literal is assigned to a string.
+  glyphs.bytes[0] = std::string(" ");
+  glyphs.bytes[0xC9] = std::string("╔");
+  glyphs.bytes[0xBC] = std::string("╝");
+  glyphs.bytes[0xC4] = std::string("q");
   glyphs.line_drawing[0xC4] = true;
   return glyphs;
 }

@@ -169,7 +169,11 @@ bool SessionFolder::create(const std::vector<std::string>& bases, uid_t user) {
     // Made under a name that no other m takes for a session's, and locked
     // before it gets its own, so that no m starting meanwhile takes it for
     // a stale one.
-    const std::string making = "." + std::string(kSessionPrefix) + random_characters(kRandomLength);
+    // Appended in place: GCC 12 at -O3 reports a false overlap
+    // (-Wrestrict) for "." + std::string.
+    std::string making = ".";
+    making += kSessionPrefix;
+    making += random_characters(kRandomLength);
     if (::mkdirat(base, making.c_str(), 0700) != 0) {
       error = errno;
       ::close(base);
