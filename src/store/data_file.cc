@@ -196,13 +196,14 @@ SaveOutcome DataFile::save(const MenuStore& store, const LockWait& wait) {
   if (!data_changed && hash_text == hash_text_) return SaveOutcome{SaveResult::unchanged, 0};
 
   if (!make_missing_folders(folder_of(path_))) return SaveOutcome{SaveResult::cannot_create, errno};
+  // The refusal replace_file would give, asked first: no lock file is made
+  // for a save that cannot happen.
+  if (const RefusalOutcome refused = replace_refusal(path_, FileMode::keep_existing);
+      !refused.ok()) {
+    return SaveOutcome{SaveResult::cannot_create, refused.error};
+  }
   struct stat data {};
   const bool data_exists = ::stat(path_.c_str(), &data) == 0;
-  // A read-only file is never replaced (see replace_file); no lock file is
-  // made for a save that cannot happen.
-  if (data_exists && (data.st_mode & S_IWUSR) == 0) {
-    return SaveOutcome{SaveResult::cannot_create, EACCES};
-  }
   SaveLock lock;
   int error = 0;
   const std::string lock_path = folder_of(path_) + "/" + kSaveLockName;
