@@ -5,7 +5,7 @@
 # the same list written out. Debug, sanitizer and fuzzing builds go without:
 # the sanitizers replace the very functions that fortification wraps.
 option(VELMARIX_HARDEN "Build with Debian's hardening flags (not for Debug builds)" ON)
-if(NOT VELMARIX_HARDEN OR CMAKE_BUILD_TYPE STREQUAL "Debug" OR VELMARIX_SANITIZE
+if(WIN32 OR NOT VELMARIX_HARDEN OR CMAKE_BUILD_TYPE STREQUAL "Debug" OR VELMARIX_SANITIZE
    OR VELMARIX_FUZZ)
   return()
 endif()
