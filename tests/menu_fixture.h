@@ -46,7 +46,9 @@ class TempDirTest : public ::testing::Test {
       ASSERT_FALSE(taken) << dir_.string() << ": " << taken.message();
     }
 #else
-  virtual std::string base_folder() const { return "/tmp"; }
+  virtual std::string base_folder() const {
+    return "/tmp";
+  }
 
   void SetUp() override {
     std::string pattern = base_folder() + "/velmarix-test-XXXXXX";
@@ -73,7 +75,9 @@ class TempDirTest : public ::testing::Test {
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
   }
-  static bool exists(const std::string& path) { return std::filesystem::exists(path); }
+  static bool exists(const std::string& path) {
+    return std::filesystem::exists(path);
+  }
 
   std::filesystem::path dir_;
   std::filesystem::path old_;
