@@ -1,6 +1,6 @@
-// The Windows console backend: shows the grid on a screen buffer of its own,
-// so that the console's own buffer, its contents, cursor and window come
-// back untouched when the menu ends, and reads key records raw.
+// The Windows console backend: shows the grid at the top left of the
+// console's window, whose contents, cursor, size and input mode it gives
+// back when the menu ends, and reads key records raw.
 
 #include "screen/win32_console.h"
 
@@ -13,6 +13,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "screen/win32_mapping.h"
 #include "types/keys.h"
@@ -43,6 +44,27 @@ int height_of(const SMALL_RECT& window) {
   return window.Bottom - window.Top + 1;
 }
 
+// The most cells one call reads or writes: older consoles refuse a call
+// whose cells take more than 64 KiB.
+constexpr int kCellsAtOnce = 12000;
+
+// Reads (or writes) the cells of an area of a screen buffer, row by row
+// from cells, in as few calls as the console takes.
+bool copy_area(HANDLE screen, const SMALL_RECT& area, CHAR_INFO* cells, bool write) {
+  const int width = width_of(area);
+  const int band = std::max(1, kCellsAtOnce / width);
+  for (int top = area.Top; top <= area.Bottom; top += band) {
+    SMALL_RECT part{area.Left, static_cast<SHORT>(top), area.Right,
+                    static_cast<SHORT>(std::min<int>(area.Bottom, top + band - 1))};
+    const COORD size{static_cast<SHORT>(width), static_cast<SHORT>(part.Bottom - part.Top + 1)};
+    CHAR_INFO* first = cells + static_cast<std::size_t>(top - area.Top) * width;
+    const BOOL done = write ? WriteConsoleOutputW(screen, first, size, COORD{0, 0}, &part)
+                            : ReadConsoleOutputW(screen, first, size, COORD{0, 0}, &part);
+    if (!done) return false;
+  }
+  return true;
+}
+
 class Console;
 // The open console, for the control handler and the exit hook; there is at
 // most one.
@@ -54,7 +76,6 @@ class Console final : public Win32Console {
   ~Console() override {
     restore();
     if (breaks_ != nullptr) CloseHandle(breaks_);
-    if (screen_ != INVALID_HANDLE_VALUE) CloseHandle(screen_);
   }
 
   bool start(std::string& error);
@@ -73,7 +94,7 @@ class Console final : public Win32Console {
   }
 
  private:
-  bool make_room(const SMALL_RECT& window, std::string& error);
+  bool make_room(std::string& error);
   // Reads the records waiting, if any, without waiting, and turns their
   // keys into events; the console gone ends the program.
   void pump();
@@ -85,15 +106,20 @@ class Console final : public Win32Console {
 
   HANDLE input_;
   HANDLE output_;
-  HANDLE screen_ = INVALID_HANDLE_VALUE;
   HANDLE breaks_ = nullptr;
+  // The console as it was: input mode, buffer size, window and cursor.
   DWORD input_mode_ = 0;
-  DWORD cursor_size_ = 25;
+  CONSOLE_SCREEN_BUFFER_INFO own_{};
+  CONSOLE_CURSOR_INFO own_cursor_{25, TRUE};
+  // The part of the buffer the menu uses, the window it shows (the screen
+  // at its top left), and what it held before.
+  SMALL_RECT area_{};
+  std::vector<CHAR_INFO> area_before_;
   std::atomic<bool> active_{false};
   std::atomic<int> pending_breaks_{0};
   std::deque<InputEvent> ready_;
   bool bell_ = false;
-  // What the screen buffer shows; nothing before the first frame.
+  // What the screen shows; nothing before the first frame.
   std::optional<win32::ConsoleGrid> shown_;
   int cursor_row_ = -1;
   int cursor_column_ = -1;
@@ -101,55 +127,71 @@ class Console final : public Win32Console {
 };
 
 bool Console::start(std::string& error) {
-  CONSOLE_SCREEN_BUFFER_INFO own{};
-  if (!GetConsoleMode(input_, &input_mode_) || !GetConsoleScreenBufferInfo(output_, &own)) {
+  if (!GetConsoleMode(input_, &input_mode_) || !GetConsoleScreenBufferInfo(output_, &own_)) {
     error = "standard input and output must be a console";
     return false;
   }
-  CONSOLE_CURSOR_INFO cursor{};
-  if (GetConsoleCursorInfo(output_, &cursor)) cursor_size_ = cursor.dwSize;
+  GetConsoleCursorInfo(output_, &own_cursor_);
   breaks_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  screen_ =
-      CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
-  if (breaks_ == nullptr || screen_ == INVALID_HANDLE_VALUE) {
-    error = "cannot make a screen buffer on the console";
+  if (breaks_ == nullptr) {
+    error = "cannot make an event for the console's control keys";
     return false;
   }
-  if (!make_room(own.srWindow, error)) return false;
+  if (!make_room(error)) return false;
+  // What the window showed comes back when the menu ends; the menu's part
+  // of it starts blank.
+  area_before_.resize(static_cast<std::size_t>(width_of(area_)) * height_of(area_));
+  if (!copy_area(output_, area_, area_before_.data(), false)) area_before_.clear();
+  std::vector<CHAR_INFO> blank(area_before_.empty()
+                                   ? static_cast<std::size_t>(width_of(area_)) * height_of(area_)
+                                   : area_before_.size());
+  for (CHAR_INFO& cell : blank) {
+    cell.Char.UnicodeChar = L' ';
+    cell.Attributes = win32::console_cell(kBlankCell, false).attributes;
+  }
+  copy_area(output_, area_, blank.data(), true);
   // Keys as they are pressed: no line editing, no echo, and Ctrl-C a key
   // rather than a signal. No mouse, no window events: nothing acts on them.
   const DWORD raw =
       input_mode_ &
       ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
                           ENABLE_MOUSE_INPUT | ENABLE_WINDOW_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
-  if (!SetConsoleMode(input_, raw) || !SetConsoleActiveScreenBuffer(screen_)) {
-    SetConsoleMode(input_, input_mode_);
-    error = "cannot set the console's modes";
+  active_ = true;
+  if (!SetConsoleMode(input_, raw)) {
+    restore();
+    error = "cannot set the console's input mode";
     return false;
   }
-  active_ = true;
   return true;
 }
 
-// Makes the menu's screen buffer at least 80x25 with a window as large as
-// the console's own, but no smaller than the screen.
-bool Console::make_room(const SMALL_RECT& window, std::string& error) {
-  const int columns = std::max(kScreenColumns, width_of(window));
-  const int rows = std::max(kScreenRows, height_of(window));
-  const COORD largest = GetLargestConsoleWindowSize(screen_);
-  const COORD size{static_cast<SHORT>(columns), static_cast<SHORT>(rows)};
-  const SMALL_RECT wanted{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
-  const bool fits = (largest.X == 0 && largest.Y == 0) ||
-                    (largest.X >= kScreenColumns && largest.Y >= kScreenRows);
-  if (!fits || !SetConsoleScreenBufferSize(screen_, size) ||
-      !SetConsoleWindowInfo(screen_, TRUE, &wanted)) {
-    error = "velmarix needs a console window of at least " + std::to_string(kScreenColumns) + "x" +
-            std::to_string(kScreenRows) + "; this one is " + std::to_string(width_of(window)) +
-            "x" + std::to_string(height_of(window)) + " and cannot grow";
-    return false;
+// Makes the console's window at least 80x25, growing the window and the
+// buffer where it is smaller, and takes the window as the menu's area.
+bool Console::make_room(std::string& error) {
+  const SMALL_RECT& window = own_.srWindow;
+  if (width_of(window) >= kScreenColumns && height_of(window) >= kScreenRows) {
+    area_ = window;
+    return true;
   }
-  return true;
+  const SMALL_RECT wanted{
+      window.Left, window.Top,
+      static_cast<SHORT>(window.Left + std::max(kScreenColumns, width_of(window)) - 1),
+      static_cast<SHORT>(window.Top + std::max(kScreenRows, height_of(window)) - 1)};
+  const COORD size{std::max<SHORT>(own_.dwSize.X, wanted.Right + 1),
+                   std::max<SHORT>(own_.dwSize.Y, wanted.Bottom + 1)};
+  const COORD largest = GetLargestConsoleWindowSize(output_);
+  const bool can_grow = largest.X >= kScreenColumns && largest.Y >= kScreenRows;
+  if (can_grow && SetConsoleScreenBufferSize(output_, size)) {
+    if (SetConsoleWindowInfo(output_, TRUE, &wanted)) {
+      area_ = wanted;
+      return true;
+    }
+    SetConsoleScreenBufferSize(output_, own_.dwSize);
+  }
+  error = "velmarix needs a console window of at least " + std::to_string(kScreenColumns) + "x" +
+          std::to_string(kScreenRows) + "; this one is " + std::to_string(width_of(window)) + "x" +
+          std::to_string(height_of(window)) + " and cannot grow";
+  return false;
 }
 
 void Console::present(const ConsoleView& view) {
@@ -158,7 +200,7 @@ void Console::present(const ConsoleView& view) {
     // The console's own bell, as a terminal's: a BEL written with the
     // console's processing of output.
     DWORD written = 0;
-    WriteConsoleW(screen_, L"\a", 1, &written, nullptr);
+    WriteConsoleW(output_, L"\a", 1, &written, nullptr);
     bell_ = false;
   }
   const win32::ConsoleGrid grid = win32::console_grid(view.cells, view.mono);
@@ -169,22 +211,23 @@ void Console::present(const ConsoleView& view) {
       cells[i].Char.UnicodeChar = static_cast<WCHAR>(grid[i].character);
       cells[i].Attributes = grid[i].attributes;
     }
-    SMALL_RECT region{0, 0, kScreenColumns - 1, kScreenRows - 1};
-    WriteConsoleOutputW(screen_, cells, COORD{kScreenColumns, kScreenRows}, COORD{0, 0}, &region);
+    SMALL_RECT region{area_.Left, area_.Top, static_cast<SHORT>(area_.Left + kScreenColumns - 1),
+                      static_cast<SHORT>(area_.Top + kScreenRows - 1)};
+    WriteConsoleOutputW(output_, cells, COORD{kScreenColumns, kScreenRows}, COORD{0, 0}, &region);
     shown_ = grid;
   }
   const bool visible = view.cursor_visible && view.cursor_row >= 0 &&
                        view.cursor_row < kScreenRows && view.cursor_column >= 0 &&
                        view.cursor_column < kScreenColumns;
   if (visible && (view.cursor_row != cursor_row_ || view.cursor_column != cursor_column_)) {
-    SetConsoleCursorPosition(screen_, COORD{static_cast<SHORT>(view.cursor_column),
-                                            static_cast<SHORT>(view.cursor_row)});
+    SetConsoleCursorPosition(output_, COORD{static_cast<SHORT>(area_.Left + view.cursor_column),
+                                            static_cast<SHORT>(area_.Top + view.cursor_row)});
     cursor_row_ = view.cursor_row;
     cursor_column_ = view.cursor_column;
   }
   if (static_cast<int>(visible) != cursor_visible_) {
-    const CONSOLE_CURSOR_INFO cursor{cursor_size_, visible ? TRUE : FALSE};
-    SetConsoleCursorInfo(screen_, &cursor);
+    const CONSOLE_CURSOR_INFO cursor{own_cursor_.dwSize, visible ? TRUE : FALSE};
+    SetConsoleCursorInfo(output_, &cursor);
     cursor_visible_ = visible;
   }
 }
@@ -193,7 +236,13 @@ void Console::restore() {
   if (!active_.exchange(false)) return;
   Console* self = this;
   g_active.compare_exchange_strong(self, nullptr);
-  SetConsoleActiveScreenBuffer(output_);
+  // The cells first, while the buffer still holds the area; then the
+  // window and the buffer's size, which the cursor must lie within.
+  if (!area_before_.empty()) copy_area(output_, area_, area_before_.data(), true);
+  SetConsoleWindowInfo(output_, TRUE, &own_.srWindow);
+  SetConsoleScreenBufferSize(output_, own_.dwSize);
+  SetConsoleCursorPosition(output_, own_.dwCursorPosition);
+  SetConsoleCursorInfo(output_, &own_cursor_);
   SetConsoleMode(input_, input_mode_);
 }
 
