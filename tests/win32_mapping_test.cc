@@ -158,6 +158,11 @@ TEST(Win32Keys, CharactersAndControlKeys) {
       {down(0x08, u'\b', 0, 0x0E), key::kBackspace},
       {down(vk::kTab, u'\t', 0, 0x0F), key::kTab},
       {down(vk::kTab, u'\t', kShift, 0x0F), 0x0F00},
+      // The same keys from a record without their character.
+      {down(vk::kEscape, 0, 0, 0x01), key::kEsc},
+      {down(vk::kReturn, 0, 0, 0x1C), key::kEnter},
+      {down(vk::kBack, 0, 0, 0x0E), key::kBackspace},
+      {down(vk::kTab, 0, 0, 0x0F), key::kTab},
       {down('C', u'\x03', kLeftCtrl, 0x2E), 3},
       {down('Z', u'\x1a', kRightCtrl, 0x2C), 26},
       {down('A', 0, kLeftCtrl, 0x1E), 1},

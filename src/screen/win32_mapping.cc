@@ -2,6 +2,7 @@
 #include "screen/win32_mapping.h"
 
 #include "types/codepage.h"
+#include "types/keys.h"
 
 namespace vx::win32 {
 namespace {
@@ -155,6 +156,19 @@ std::optional<KeyCode> key_of(const KeyRecord& record) {
   // Ctrl with Alt is AltGr, which types characters of its own.
   if (alt && !ctrl) return record.character != 0 ? alt_key(record) : std::nullopt;
   if (record.character != 0) return character_key(record.character);
+  // A console that leaves out the character of these keys still names them.
+  switch (record.virtual_key) {
+    case vk::kEscape:
+      return key::kEsc;
+    case vk::kReturn:
+      return key::kEnter;
+    case vk::kBack:
+      return key::kBackspace;
+    case vk::kTab:
+      return key::kTab;
+    default:
+      break;
+  }
   // A layout that gives Ctrl and a letter no character: the DOS control code.
   if (ctrl && !alt && record.virtual_key >= 'A' && record.virtual_key <= 'Z') {
     return static_cast<KeyCode>(record.virtual_key - 'A' + 1);

@@ -58,7 +58,10 @@ constexpr std::uint32_t kEnhancedKey = 0x0100;
 // The virtual key codes the mapping knows by name (winuser.h's VK_*).
 namespace vk {
 constexpr std::uint16_t kCancel = 0x03;  // Ctrl-Break
+constexpr std::uint16_t kBack = 0x08;
 constexpr std::uint16_t kTab = 0x09;
+constexpr std::uint16_t kReturn = 0x0D;
+constexpr std::uint16_t kEscape = 0x1B;
 constexpr std::uint16_t kClear = 0x0C;  // keypad 5 without Num Lock
 constexpr std::uint16_t kMenu = 0x12;   // Alt
 constexpr std::uint16_t kPrior = 0x21;
@@ -89,7 +92,8 @@ struct KeyRecord {
 // and Alt forms included (Shift on a cursor key gives the plain key, as on
 // DOS); Alt with a letter or digit gives the letter's extended code;
 // characters their code page 437 code (control characters as themselves:
-// Enter 13, Esc 27, Backspace 8, Tab 9, Ctrl-C 3). Nothing for a key
+// Enter 13, Esc 27, Backspace 8, Tab 9, Ctrl-C 3; the first four also from
+// a record that carries only the virtual key). Nothing for a key
 // release, a key alone like Shift, a character code page 437 lacks, and
 // Ctrl-Break, which arrives through the console's control handler; but the
 // release of Alt that ends a character typed as Alt and keypad digits gives

@@ -57,6 +57,24 @@ std::optional<std::vector<std::string>> arguments_in(UINT code_page) {
   return args;
 }
 
+// An environment variable's value in UTF-8, the encoding of the program's
+// paths; nothing when it is unset.
+std::optional<std::string> variable(const char* name) {
+  const std::wstring wide_name(name, name + std::char_traits<char>::length(name));  // ASCII
+  const wchar_t* value = _wgetenv(wide_name.c_str());
+  if (value == nullptr) return std::nullopt;
+  const int size = WideCharToMultiByte(CP_UTF8, 0, value, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return std::string();
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, value, -1, bytes.data(), size, nullptr, nullptr);
+  bytes.resize(bytes.size() - 1);  // the terminating NUL
+  return bytes;
+}
+
+const char* or_null(const std::optional<std::string>& text) {
+  return text ? text->c_str() : nullptr;
+}
+
 }  // namespace
 
 int main() {
@@ -68,8 +86,8 @@ int main() {
   CPINFO info{};
   if (!GetCPInfo(code_page, &info) || info.MaxCharSize != 1) {
     std::fprintf(stderr,
-                 "velmarix: the console's code page %u is not one of single bytes, in which the "
-                 "menu's arguments are written; set one with chcp 437 (or 850).\r\n",
+                 "velmarix: the console's code page %u has characters of more than one byte; "
+                 "the menu needs one of single bytes, such as 437 (chcp 437).\r\n",
                  code_page);
     return 2;
   }
@@ -79,10 +97,10 @@ int main() {
     return 2;
   }
   // The environment is read here alone; the menu gets what it says.
+  const std::optional<std::string> kiosk = variable(vx::kKioskVariable);
+  const std::optional<std::string> data_file = variable(vx::kDataFileVariable);
   std::variant<int, vx::Invocation> start = vx::read_command_line(
-      *args,
-      vx::StartEnvironment{std::getenv(vx::kKioskVariable), std::getenv(vx::kDataFileVariable)},
-      kWindowsUsage, stdout);
+      *args, vx::StartEnvironment{or_null(kiosk), or_null(data_file)}, kWindowsUsage, stdout);
   if (const int* status = std::get_if<int>(&start)) return *status;
   std::string error;
   std::unique_ptr<vx::Win32Console> screen = vx::Win32Console::open(error);
