@@ -5,24 +5,17 @@
 
 namespace vx {
 
-std::variant<int, Invocation> read_command_line(const std::vector<std::string>& args,
-                                                const StartEnvironment& environment,
-                                                const char* usage, std::FILE* out) {
+std::variant<StartAnswer, Invocation> read_command_line(const std::vector<std::string>& args,
+                                                        const StartEnvironment& environment,
+                                                        const char* usage) {
   // Asked by a person, not by the wrapper: its first argument is the
   // display marker.
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "--version")) {
-    if (args[0] == "--help") {
-      std::fputs(usage, out);
-    } else {
-      std::fprintf(out, "velmarix %s\n", kVersion);
-    }
-    return 0;
+  if (args.size() == 1 && args[0] == "--help") return StartAnswer{usage, 0};
+  if (args.size() == 1 && args[0] == "--version") {
+    return StartAnswer{std::string("velmarix ") + kVersion + "\n", 0};
   }
   std::optional<Invocation> invocation = parse_invocation(args);
-  if (!invocation) {
-    std::fputs(kInvocationError, out);
-    return 1;
-  }
+  if (!invocation) return StartAnswer{kInvocationError, 1};
   invocation->kiosk = environment.kiosk != nullptr && environment.kiosk[0] != '\0';
   // The data file of this run: where the wrapper said it is, else
   // "velmarix.dat" in the current folder.

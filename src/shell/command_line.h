@@ -3,7 +3,6 @@
 // the program's entry on each platform.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <variant>
 #include <vector>
@@ -18,12 +17,19 @@ struct StartEnvironment {
   const char* data_file = nullptr;  // kDataFileVariable, null when unset
 };
 
-// Answers the arguments after the program's name that need no menu: --help
-// prints usage and --version the version, anything but a valid invocation
-// the invocation error, all on out; the exit status is returned then. Else
-// returns the invocation to run, with what the environment says.
-std::variant<int, Invocation> read_command_line(const std::vector<std::string>& args,
-                                                const StartEnvironment& environment,
-                                                const char* usage, std::FILE* out);
+// The answer to arguments that need no menu: the text for standard output
+// and the exit status.
+struct StartAnswer {
+  std::string text;
+  int status = 0;
+};
+
+// Reads the arguments after the program's name: --help answers with usage,
+// --version with the version, anything but a valid invocation with the
+// invocation error. Else returns the invocation to run, with what the
+// environment says.
+std::variant<StartAnswer, Invocation> read_command_line(const std::vector<std::string>& args,
+                                                        const StartEnvironment& environment,
+                                                        const char* usage);
 
 }  // namespace vx

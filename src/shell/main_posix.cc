@@ -14,11 +14,14 @@
 
 int main(int argc, char** argv) {
   // The environment is read here alone; the menu gets what it says.
-  std::variant<int, vx::Invocation> start = vx::read_command_line(
+  std::variant<vx::StartAnswer, vx::Invocation> start = vx::read_command_line(
       std::vector<std::string>(argv + 1, argv + argc),
       vx::StartEnvironment{std::getenv(vx::kKioskVariable), std::getenv(vx::kDataFileVariable)},
-      vx::kUsage, stdout);
-  if (const int* status = std::get_if<int>(&start)) return *status;
+      vx::kUsage);
+  if (const auto* answer = std::get_if<vx::StartAnswer>(&start)) {
+    std::fwrite(answer->text.data(), 1, answer->text.size(), stdout);
+    return answer->status;
+  }
   // The user's own locale, whatever its character set: typed characters are
   // decoded and glyphs written in it.
   std::setlocale(LC_CTYPE, "");

@@ -99,9 +99,12 @@ int main() {
   // The environment is read here alone; the menu gets what it says.
   const std::optional<std::string> kiosk = variable(vx::kKioskVariable);
   const std::optional<std::string> data_file = variable(vx::kDataFileVariable);
-  std::variant<int, vx::Invocation> start = vx::read_command_line(
-      *args, vx::StartEnvironment{or_null(kiosk), or_null(data_file)}, kWindowsUsage, stdout);
-  if (const int* status = std::get_if<int>(&start)) return *status;
+  std::variant<vx::StartAnswer, vx::Invocation> start = vx::read_command_line(
+      *args, vx::StartEnvironment{or_null(kiosk), or_null(data_file)}, kWindowsUsage);
+  if (const auto* answer = std::get_if<vx::StartAnswer>(&start)) {
+    std::fwrite(answer->text.data(), 1, answer->text.size(), stdout);
+    return answer->status;
+  }
   std::string error;
   std::unique_ptr<vx::Win32Console> screen = vx::Win32Console::open(error);
   if (!screen) {
