@@ -38,17 +38,21 @@ UINT argument_code_page() {
 
 // The arguments after the program's name, each in the bytes of the code
 // page, so that the display marker and the position characters are the
-// bytes batch.bat holds whatever single-byte code page is set.
+// bytes batch.bat holds whatever single-byte code page is set. A character
+// the code page lacks becomes '?', never a look-alike that could pass for a
+// position.
 std::optional<std::vector<std::string>> arguments_in(UINT code_page) {
   int count = 0;
   LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
   if (wide == nullptr) return std::nullopt;
   std::vector<std::string> args;
   for (int i = 1; i < count; ++i) {
-    const int size = WideCharToMultiByte(code_page, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+    const int size = WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, wide[i], -1, nullptr, 0,
+                                         nullptr, nullptr);
     std::string bytes(size > 0 ? static_cast<std::size_t>(size) : 1, '\0');
     if (size > 0) {
-      WideCharToMultiByte(code_page, 0, wide[i], -1, bytes.data(), size, nullptr, nullptr);
+      WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, wide[i], -1, bytes.data(), size, nullptr,
+                          nullptr);
     }
     bytes.resize(bytes.size() - 1);  // the terminating NUL
     args.push_back(std::move(bytes));
