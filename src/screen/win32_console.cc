@@ -109,6 +109,9 @@ class Console final : public Win32Console {
   HANDLE breaks_ = nullptr;
   // The console as it was: input mode, buffer size, window and cursor.
   DWORD input_mode_ = 0;
+  DWORD output_mode_ = 0;
+  // Whether the console rings a written BEL rather than showing its glyph.
+  bool bell_rings_ = false;
   CONSOLE_SCREEN_BUFFER_INFO own_{};
   CONSOLE_CURSOR_INFO own_cursor_{25, TRUE};
   // The part of the buffer the menu uses, the window it shows (the screen
@@ -127,7 +130,8 @@ class Console final : public Win32Console {
 };
 
 bool Console::start(std::string& error) {
-  if (!GetConsoleMode(input_, &input_mode_) || !GetConsoleScreenBufferInfo(output_, &own_)) {
+  if (!GetConsoleMode(input_, &input_mode_) || !GetConsoleMode(output_, &output_mode_) ||
+      !GetConsoleScreenBufferInfo(output_, &own_)) {
     error = "standard input and output must be a console";
     return false;
   }
@@ -162,6 +166,8 @@ bool Console::start(std::string& error) {
     error = "cannot set the console's input mode";
     return false;
   }
+  bell_rings_ = (output_mode_ & ENABLE_PROCESSED_OUTPUT) != 0 ||
+                SetConsoleMode(output_, output_mode_ | ENABLE_PROCESSED_OUTPUT);
   return true;
 }
 
@@ -196,13 +202,13 @@ bool Console::make_room(std::string& error) {
 
 void Console::present(const ConsoleView& view) {
   if (!active_) return;
-  if (bell_) {
+  if (bell_ && bell_rings_) {
     // The console's own bell, as a terminal's: a BEL written with the
-    // console's processing of output.
+    // console's processing of output, which moves no cursor.
     DWORD written = 0;
     WriteConsoleW(output_, L"\a", 1, &written, nullptr);
-    bell_ = false;
   }
+  bell_ = false;
   const win32::ConsoleGrid grid = win32::console_grid(view.cells, view.mono);
   if (!shown_ || *shown_ != grid) {
     static_assert(sizeof(CHAR_INFO) == sizeof(win32::ConsoleCell));
@@ -243,6 +249,7 @@ void Console::restore() {
   SetConsoleScreenBufferSize(output_, own_.dwSize);
   SetConsoleCursorPosition(output_, own_.dwCursorPosition);
   SetConsoleCursorInfo(output_, &own_cursor_);
+  SetConsoleMode(output_, output_mode_);
   SetConsoleMode(input_, input_mode_);
 }
 
