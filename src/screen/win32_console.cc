@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <deque>
@@ -344,6 +345,19 @@ void restore_at_exit() {
   if (Console* console = g_active.load()) console->restore();
 }
 
+// A crash, or an abort: the console is given back before the program ends
+// as it would have.
+LONG WINAPI restore_on_crash(EXCEPTION_POINTERS*) {
+  restore_at_exit();
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+extern "C" void restore_on_abort(int signal_number) {
+  restore_at_exit();
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
 }  // namespace
 
 std::unique_ptr<Win32Console> Win32Console::open(std::string& error) {
@@ -359,6 +373,8 @@ std::unique_ptr<Win32Console> Win32Console::open(std::string& error) {
   if (!hooks) {
     SetConsoleCtrlHandler(on_control, TRUE);
     std::atexit(restore_at_exit);
+    SetUnhandledExceptionFilter(restore_on_crash);
+    std::signal(SIGABRT, restore_on_abort);
     hooks = true;
   }
   return console;
