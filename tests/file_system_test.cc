@@ -15,6 +15,7 @@
 
 #include "launch/current_location.h"
 #include "menu_fixture.h"
+#include "shell/saving.h"
 #include "store/codec.h"
 #include "store/data_file.h"
 #include "store/replace_file.h"
@@ -144,6 +145,32 @@ TEST_F(FileSystemTest, TheMenuRunsInItsWorkingFolder) {
   const std::string name = dir_.filename().string();
   ASSERT_GE(here->directory.size(), name.size() + 1);
   EXPECT_EQ(here->directory.substr(here->directory.size() - name.size() - 1), "\\" + name);
+}
+
+// libcrypt's hashes cannot be checked on Windows: there a menu with a hash
+// file is told of at start, opens no gate and saves nothing. Elsewhere the
+// same file is read.
+TEST_F(FileSystemTest, AHashedMenuOnWindowsIsRefusedWithItsReason) {
+  write_bytes(kHashFileName, {'\n', '\n'});
+  DataFile file(kDataFileName);
+  MenuStore store = fresh();
+  const LoadOutcome loaded = file.load(store);
+#ifdef _WIN32
+  EXPECT_EQ(file.passwords().state, HashState::broken);
+  EXPECT_EQ(load_message(loaded, file),
+            "The file velmarix.hash holds hashes that Windows cannot check.");
+  EXPECT_EQ(file.change_refusal(), ChangeRefusal::passwords_unreadable);
+  for (PasswordKind kind : {PasswordKind::program, PasswordKind::config}) {
+    EXPECT_TRUE(password_set(store, file.passwords(), kind));
+    EXPECT_FALSE(password_matches(store, file.passwords(), kind, ""));
+  }
+  add_menu(store, "New");
+  EXPECT_EQ(file.save(store).result, SaveResult::cannot_create);
+  EXPECT_FALSE(exists(kDataFileName));
+#else
+  EXPECT_EQ(file.passwords().state, HashState::hashed);
+  EXPECT_EQ(load_message(loaded, file), "");
+#endif
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ WriteOutcome replace_file(const std::string& path, const Bytes& bytes, FileMode 
   HANDLE file = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 8 && file == INVALID_HANDLE_VALUE; ++attempt) {
     temp = temporary_name(path);
-    // Nobody else may open it until it has taken the old file's place.
+    // A new file that nobody else can open while it is written.
     file = ::CreateFileW(wide_path(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
