@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -83,7 +84,8 @@ TEST_F(FileSystemTest, ASaveMakesMissingFoldersAndClearsStaleTemporaries) {
 }
 
 // A read-only file and a folder are refused before anything is written, by
-// the data file's save, by replace_file and by the launch script's writer.
+// replace_file and by the launch script's writer; a read-only data file is
+// read, a folder in its place is told of as one.
 TEST_F(FileSystemTest, WhatCannotBeReplacedIsRefusedAndLeftAsItWas) {
   namespace fs = std::filesystem;
   const struct {
@@ -107,6 +109,11 @@ TEST_F(FileSystemTest, WhatCannotBeReplacedIsRefusedAndLeftAsItWas) {
       SCOPED_TRACE(name);
       c.make(name);
       const bool folder = fs::is_directory(name);
+      DataFile data(name);
+      MenuStore store = fresh();
+      const LoadOutcome loaded = data.load(store);
+      EXPECT_EQ(loaded.result, folder ? LoadResult::unreadable : LoadResult::loaded);
+      EXPECT_EQ(loaded.error, folder ? EISDIR : 0);
       EXPECT_EQ(replace_refusal(name, FileMode::keep_existing).refusal, c.refusal);
       EXPECT_EQ(replace_file(name, {'n', 'e', 'w'}, FileMode::keep_existing).result,
                 WriteResult::cannot_create);
