@@ -165,9 +165,11 @@ void remove_stale_temporaries(const std::string& path) {
   HANDLE search = ::FindFirstFileW((wide_folder + wide_path(prefix) + L"*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   const std::size_t length = wide_path(pattern).size();
+  const std::wstring wide_prefix = wide_path(prefix);
   do {
+    // The search matches short 8.3 names too: the long name must fit.
     const std::wstring name = found.cFileName;
-    if (name.size() != length) continue;
+    if (name.size() != length || name.compare(0, wide_prefix.size(), wide_prefix) != 0) continue;
     if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
       continue;
     }

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "store/paths.h"
+
 namespace vx {
 
 namespace {
@@ -33,7 +35,7 @@ bool valid_hash_line(const std::string& line) {
 }
 
 std::string hash_file_path(const std::string& data_file_path) {
-  const std::size_t slash = data_file_path.find_last_of('/');
+  const std::size_t slash = data_file_path.find_last_of(path_separators());
   if (slash == std::string::npos) return kHashFileName;
   return data_file_path.substr(0, slash + 1) + kHashFileName;
 }

@@ -99,7 +99,7 @@ WriteOutcome replace_file(const std::string& path, const Bytes& bytes, FileMode 
   HANDLE file = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 8 && file == INVALID_HANDLE_VALUE; ++attempt) {
     temp = temporary_name(path);
-    // Nobody else may open it until it has taken the old file's place.
+    // A new file that nobody else can open while it is written.
     file = ::CreateFileW(wide_path(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
@@ -121,12 +121,16 @@ WriteOutcome replace_file(const std::string& path, const Bytes& bytes, FileMode 
 WriteOutcome write_script(const std::string& path, const Bytes& bytes) {
   const std::wstring wide = wide_path(path);
   // The script is its user's own: a link or a folder in its place is not
-  // written through.
+  // written through, and a read-only one is left alone, whatever rights
+  // the user has.
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes &
-       (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
-    return failed(WriteResult::cannot_create, EISDIR);
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    constexpr DWORD kNotAFile =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+    if ((attributes & kNotAFile) != 0) return failed(WriteResult::cannot_create, EISDIR);
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      return failed(WriteResult::cannot_create, EACCES);
+    }
   }
   OwnedHandle file(::CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
