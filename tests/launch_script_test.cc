@@ -79,6 +79,35 @@ TEST(LaunchScript, WorkingDirectoryInBackslashFormNeverCut) {
   EXPECT_EQ(dos_directory(deep), std::string(100, 'd') + "\\x");
 }
 
+// On Windows the script names the menu's real drive and folder; a folder
+// that no drive line reaches gives nothing, and the menu refuses to launch.
+TEST(LaunchScript, AWindowsFolderGivesItsDriveAndThePathBelowTheRoot) {
+  const struct {
+    const char* folder;
+    std::optional<MenuLocation> location;
+  } cases[] = {
+      {"C:\\MENU\\SUB", MenuLocation{'c', "MENU\\SUB"}},
+      {"d:\\", MenuLocation{'d', ""}},
+      {"Z:", MenuLocation{'z', ""}},
+      {"\\\\?\\E:\\Long Folder\\menu", MenuLocation{'e', "Long Folder\\menu"}},
+      {"C:\\M\xC4NU", MenuLocation{'c', "M\xC4NU"}},  // a byte of the console's code page
+      {"\\\\server\\share\\menu", std::nullopt},
+      {"\\\\?\\UNC\\server\\share", std::nullopt},
+      {"1:\\MENU", std::nullopt},
+      {"C:MENU", std::nullopt},
+      {"C", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const std::optional<MenuLocation> location = drive_location(c.folder);
+    ASSERT_EQ(location.has_value(), c.location.has_value());
+    if (!location) continue;
+    EXPECT_EQ(location->drive, c.location->drive);
+    EXPECT_EQ(location->directory, c.location->directory);
+  }
+}
+
 class WriteLaunchScriptTest : public test::TempDirTest {};
 
 TEST_F(WriteLaunchScriptTest, WritesBatchBatPrivatelyAfterAskingForArguments) {
