@@ -1,0 +1,79 @@
+// The Windows sample menus.
+#include "windows/sample_menus.h"
+
+#include <cstring>
+
+namespace vx {
+
+namespace {
+
+struct SampleEntry {
+  const char* name;
+  const char* execute;  // at most 31 characters
+  bool pause;
+  bool arguments;
+};
+
+struct SampleMenu {
+  const char* name;
+  std::initializer_list<SampleEntry> entries;
+};
+
+// "&" runs the second command after the first; the quotes keep a profile
+// folder with blanks in its name one word.
+const SampleMenu kMenus[] = {
+    {"Files",
+     {
+         {"Your files", "cd /d \"%USERPROFILE%\"&dir /p", true, false},
+         {"Files of a folder you name", "dir /p", true, true},
+         {"Show a text file", "more", true, true},
+     }},
+    {"Editors",
+     {
+         {"Notepad", "cd /d \"%USERPROFILE%\"&notepad", false, false},
+         {"Notepad, ask for a file", "cd /d \"%USERPROFILE%\"&notepad", false, true},
+     }},
+    {"System",
+     {
+         {"Windows version", "ver", true, false},
+         {"Date and time", "echo %DATE% %TIME%", true, false},
+         {"Running programs", "tasklist | more", true, false},
+         {"Network settings", "ipconfig | more", true, false},
+     }},
+    {"Shell",
+     {
+         {"Command prompt (exit returns)", "cd /d \"%USERPROFILE%\"&cmd", false, false},
+     }},
+};
+
+ProgramEntry make_entry(const SampleEntry& sample, char drive) {
+  ProgramEntry entry;
+  std::memset(&entry, 0, sizeof entry);
+  set_text(entry.name, sample.name);
+  const char drive_text[] = {drive, '\0'};
+  set_text(entry.drive, drive_text);
+  set_text(entry.execute, sample.execute);
+  set_text(entry.protected_, "n");
+  set_text(entry.return_to_menu, "y");
+  set_text(entry.pause, sample.pause ? "y" : "n");
+  set_text(entry.arguments, sample.arguments ? "y" : "n");
+  return entry;
+}
+
+}  // namespace
+
+MenuStore windows_sample_store(char system_drive) {
+  MenuStore store = default_store(kColourDefaults);
+  for (const SampleMenu& menu : kMenus) {
+    const int m = store.menu_count++;
+    set_text(store.menus[m].name, menu.name);
+    int count = 0;
+    for (const SampleEntry& sample : menu.entries) {
+      store.items[m][count++] = make_entry(sample, system_drive);
+    }
+    store.menus[m].item_count = static_cast<std::uint8_t>(count);
+  }
+  return store;
+}
+
+}  // namespace vx
