@@ -2,6 +2,8 @@
 #include "windows/sample_menus.h"
 
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
 
 namespace vx {
 
@@ -9,7 +11,7 @@ namespace {
 
 struct SampleEntry {
   const char* name;
-  const char* execute;  // at most 31 characters
+  const char* execute;
   bool pause;
   bool arguments;
 };
@@ -21,7 +23,7 @@ struct SampleMenu {
 
 // "&" runs the second command after the first; the quotes keep a profile
 // folder with blanks in its name one word.
-const SampleMenu kMenus[] = {
+constexpr SampleMenu kMenus[] = {
     {"Files",
      {
          {"Your files", "cd /d \"%USERPROFILE%\"&dir /p", true, false},
@@ -45,6 +47,28 @@ const SampleMenu kMenus[] = {
          {"Command prompt (exit returns)", "cd /d \"%USERPROFILE%\"&cmd", false, false},
      }},
 };
+
+constexpr bool fits(const char* text, std::size_t field) {
+  std::size_t length = 0;
+  while (text[length] != '\0') ++length;
+  return length < field;
+}
+
+// set_text would cut a text that is too long without a word.
+constexpr bool all_fit() {
+  for (const SampleMenu& menu : kMenus) {
+    if (!fits(menu.name, sizeof(MenuEntry::name)) || menu.entries.size() > kMaxItems) return false;
+    for (const SampleEntry& entry : menu.entries) {
+      if (!fits(entry.name, sizeof(ProgramEntry::name)) ||
+          !fits(entry.execute, sizeof(ProgramEntry::execute))) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(all_fit(), "a sample name or command is longer than its field");
+static_assert(std::size(kMenus) <= kMaxMenus, "more sample menus than a store holds");
 
 ProgramEntry make_entry(const SampleEntry& sample, char drive) {
   ProgramEntry entry;
