@@ -20,15 +20,12 @@ std::int64_t utc(int year, int month, int day, int hour, int minute, int second)
   t.tm_hour = hour;
   t.tm_min = minute;
   t.tm_sec = second;
-  return static_cast<std::int64_t>(timegm(&t));
+  return test::utc_seconds(t);
 }
 
 class ClockTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ::setenv("TZ", "UTC", 1);
-    ::tzset();
-  }
+  void SetUp() override { test::use_utc(); }
 };
 
 TEST_F(ClockTest, GreetingDateAndTime) {

@@ -395,8 +395,7 @@ TEST_F(ProgramRun, ARunThatChangesNothingSavesTheFileUnchanged) {
 }
 
 TEST_F(ProgramRun, FirstScreenShowsFrameStatusAndClock) {
-  ::setenv("TZ", "UTC", 1);
-  ::tzset();
+  test::use_utc();
   run();
   EXPECT_FALSE(ended);
   EXPECT_FALSE(exists(kDataFileName));  // nothing written unless through a launch

@@ -3,13 +3,16 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <linux/magic.h>
 #include <sys/statfs.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,12 +31,28 @@ namespace vx::test {
 class TempDirTest : public ::testing::Test {
  protected:
   // The folder that holds the test's own; a fixture may choose another.
+#ifdef _WIN32
+  virtual std::string base_folder() const {
+    return std::filesystem::temp_directory_path().string();
+  }
+
+  void SetUp() override {
+    // No mkdtemp on Windows: a new folder whose name nobody had yet.
+    const std::string base = base_folder() + "\\velmarix-test-";
+    for (unsigned n = static_cast<unsigned>(std::rand());; ++n) {
+      dir_ = base + std::to_string(n);
+      std::error_code taken;
+      if (std::filesystem::create_directory(dir_, taken)) break;
+      ASSERT_FALSE(taken) << dir_.string() << ": " << taken.message();
+    }
+#else
   virtual std::string base_folder() const { return "/tmp"; }
 
   void SetUp() override {
     std::string pattern = base_folder() + "/velmarix-test-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << pattern;
     dir_ = pattern;
+#endif
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
   }
@@ -65,13 +84,36 @@ class TempDirTest : public ::testing::Test {
 // tmpfs on Linux); else /tmp.
 class MemoryDirTest : public TempDirTest {
  protected:
+#ifndef _WIN32
   std::string base_folder() const override {
     struct statfs info {};
     const bool in_memory = ::statfs("/dev/shm", &info) == 0 && info.f_type == TMPFS_MAGIC &&
                            ::access("/dev/shm", W_OK | X_OK) == 0;
     return in_memory ? "/dev/shm" : "/tmp";
   }
+#endif
 };
+
+// Local time is UTC for the rest of the test program, so that what the clock
+// shows does not depend on where or when the tests run.
+inline void use_utc() {
+#ifdef _WIN32
+  _putenv_s("TZ", "UTC0");
+  _tzset();
+#else
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+#endif
+}
+
+// The calendar time of a UTC date and time.
+inline std::int64_t utc_seconds(std::tm t) {
+#ifdef _WIN32
+  return static_cast<std::int64_t>(_mkgmtime(&t));
+#else
+  return static_cast<std::int64_t>(timegm(&t));
+#endif
+}
 
 // A console on the headless backend with a store, for driving single routines.
 struct Screen {

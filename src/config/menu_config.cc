@@ -8,6 +8,7 @@
 #include "forms/entry_forms.h"
 #include "screen/line_editor.h"
 #include "screen/painter.h"
+#include "types/secure_wipe.h"
 
 namespace vx {
 
@@ -61,8 +62,8 @@ void edit_hashed_passwords(Console& con, const MenuStore& store, PasswordHashes&
     std::string hash = hash_password(typed);
     if (!hash.empty()) hashes.of(kind) = std::move(hash);
   }
-  explicit_bzero(program, sizeof program);
-  explicit_bzero(config, sizeof config);
+  secure_wipe(program, sizeof program);
+  secure_wipe(config, sizeof config);
 }
 
 }  // namespace

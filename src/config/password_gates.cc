@@ -7,6 +7,7 @@
 
 #include "screen/line_editor.h"
 #include "screen/painter.h"
+#include "types/secure_wipe.h"
 
 namespace vx {
 
@@ -35,7 +36,7 @@ bool ask_password(Console& console, const MenuStore& store, const Passwords& pas
   edit_line(console, kHiddenAttribute, answer, sizeof answer);
   show_status(console, store);
   bool match = password_matches(store, passwords, kind, answer);
-  explicit_bzero(answer, sizeof answer);
+  secure_wipe(answer, sizeof answer);
   return match;
 }
 

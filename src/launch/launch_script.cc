@@ -11,12 +11,6 @@
 
 namespace vx {
 
-MenuLocation current_location() {
-  // A folder that has gone away leaves the root; the wrapper goes back to
-  // the menu folder by itself.
-  return MenuLocation{'c', dos_directory(working_directory())};
-}
-
 namespace {
 
 constexpr const char* kEndsAnyway = "The menu ends without it.";
@@ -42,7 +36,12 @@ int write_launch_script(Console& console, const MenuStore& store, const ProgramE
     return not_launched(console, store, 12, "This entry holds a line break and cannot be started.",
                         quitting);
   }
-  MenuLocation here = current_location();
+  const std::optional<MenuLocation> here = current_location();
+  if (!here && returns_to_menu(entry)) {
+    return not_launched(console, store, 6,
+                        "The menu's folder cannot be named in batch.bat; nothing was started.",
+                        quitting);
+  }
   char arguments[64] = {};
   if (flag_yes(entry.arguments)) {
     show_prompt(console, store, 10, 23, "Arguments: ");
@@ -56,11 +55,12 @@ int write_launch_script(Console& console, const MenuStore& store, const ProgramE
                         quitting);
   }
   const std::string typed = kiosk ? quote_arguments(arguments) : std::string(arguments);
-  Bytes script = launch_script_bytes(entry, typed, here, flag_yes(store.reset_highlight),
-                                     menu_index, item_index);
+  // Without a way back the menu's own location is never written.
+  Bytes script = launch_script_bytes(entry, typed, here.value_or(MenuLocation{'c', ""}),
+                                     flag_yes(store.reset_highlight), menu_index, item_index);
   // A script that was only partly written must never run, so any failure is
   // reported the same way: the menu stays and nothing is launched.
-  if (!replace_file(kLaunchScriptName, script, FileMode::fresh_private).ok()) {
+  if (!write_script(kLaunchScriptName, script).ok()) {
     return not_launched(console, store, 20, "Error in creating file \"batch.bat\"!", quitting);
   }
   return 1;

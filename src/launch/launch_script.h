@@ -6,16 +6,12 @@
 
 #include <cstdint>
 
+#include "launch/current_location.h"
 #include "protocol/launch_protocol.h"
 #include "screen/console.h"
 #include "types/records.h"
 
 namespace vx {
-
-// The working directory as a drive and a path below the root. There is one
-// drive here, C, and the path is never cut: a cut path would strand the user.
-// A folder that has gone away gives the root.
-MenuLocation current_location();
 
 // Asks for arguments when the entry wants them, then writes "batch.bat".
 // Returns 1 when it was written; 0 after showing a message and waiting for a

@@ -63,6 +63,16 @@ std::string working_directory() {
   return buffer.data();
 }
 
+std::optional<MenuLocation> drive_location(const std::string& folder) {
+  std::string path = folder;
+  if (path.compare(0, 4, "\\\\?\\") == 0) path.erase(0, 4);
+  const bool lettered = path.size() >= 2 && path[1] == ':' &&
+                        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  if (!lettered || (path.size() > 2 && path[2] != '\\')) return std::nullopt;
+  const char drive = static_cast<char>(path[0] | 0x20);
+  return MenuLocation{drive, path.size() > 3 ? path.substr(3) : std::string()};
+}
+
 std::string quote_arguments(const std::string& typed) {
   std::string quoted;
   std::size_t i = 0;

@@ -59,6 +59,11 @@ struct MenuLocation {
 std::string dos_directory(const std::string& posix_path);
 // The absolute working directory, or "" when it cannot be read.
 std::string working_directory();
+// A Windows folder as the script names it: C:\MENU\SUB gives 'c' and
+// MENU\SUB, and D:\ gives 'd' and an empty folder; a \\?\ prefix is passed
+// over. Nothing for a folder without a drive letter (a share such as
+// \\server\share), which no drive line can reach.
+std::optional<MenuLocation> drive_location(const std::string& folder);
 
 // Set (to any non-empty value) by `m --kiosk`: typed arguments are then
 // written as data, each blank-separated word quoted for the shell, so that no

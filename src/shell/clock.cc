@@ -5,6 +5,8 @@
 #include <ctime>
 #include <string>
 
+#include "types/local_time.h"
+
 namespace vx {
 
 namespace {
@@ -25,9 +27,7 @@ const char* greeting(int hour) {
 }  // namespace
 
 void show_clock(Console& console, const MenuStore& store, std::int64_t time) {
-  std::time_t t = static_cast<std::time_t>(time);
-  std::tm local{};
-  localtime_r(&t, &local);
+  const std::tm local = local_time(time);
   console.set_text_attribute(attribute_of(store.text_colour));
   console.move_cursor(10, 22);
   console.put_text(greeting(local.tm_hour));

@@ -1,173 +1,54 @@
 // The data file of one session.
 #include "store/data_file.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
-#include <ctime>
+#include <thread>
 
 #include "store/codec.h"
+#include "store/file_system.h"
 #include "store/paths.h"
-#include "store/read_file.h"
 
 namespace vx {
 
 namespace {
 
-// Holds the save lock of a menu folder: an exclusive flock on its lock file.
-class SaveLock {
- public:
-  SaveLock() = default;
-  ~SaveLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  SaveLock(const SaveLock&) = delete;
-  SaveLock& operator=(const SaveLock&) = delete;
+constexpr std::chrono::milliseconds kLockRetry{50};
 
-  // Opens the lock file, making it when missing, and waits for the lock;
-  // `data` is the data file's status, or nullptr when there is none yet.
-  // Gives `written` once the lock is held, else why the save cannot go on.
-  SaveResult take(const std::string& lock_path, const struct stat* data, const LockWait& wait,
-                  int& error) {
-    fd_ = open_lock_file(lock_path, data);
-    if (fd_ < 0) {
-      error = errno;
-      return SaveResult::cannot_create;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + wait.limit;
-    // flock has no timeout, so the lock is tried again every few tens of
-    // milliseconds until the deadline; the waiting program goes on meanwhile.
-    for (;;) {
-      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return SaveResult::written;
-      if (errno != EWOULDBLOCK && errno != EINTR) {
-        error = errno;
+// Takes the save lock of a menu folder: opens its lock file, making it when
+// missing, and waits for the lock. Gives `written` once the lock is held,
+// else why the save cannot go on.
+SaveResult take_save_lock(LockFile& lock, const std::string& lock_path,
+                          const std::string& data_path, const LockWait& wait, int& error) {
+  error = lock.open(lock_path, data_path);
+  if (error != 0) return SaveResult::cannot_create;
+  const auto deadline = std::chrono::steady_clock::now() + wait.limit;
+  // The lock is never waited for by the system, which could wait for ever on
+  // a lock that another user holds: it is tried again every few tens of
+  // milliseconds until the deadline, and the waiting program goes on.
+  for (;;) {
+    switch (lock.try_lock(error)) {
+      case LockAttempt::held:
+        return SaveResult::written;
+      case LockAttempt::failed:
         return SaveResult::cannot_create;
-      }
-      const auto left = deadline - std::chrono::steady_clock::now();
-      if (left <= std::chrono::steady_clock::duration::zero()) return SaveResult::busy;
-      if (wait.tick) wait.tick();
-      const auto nap = std::min<std::chrono::steady_clock::duration>(left, kRetry);
-      const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(nap).count();
-      timespec pause{static_cast<time_t>(nanoseconds / 1000000000),
-                     static_cast<long>(nanoseconds % 1000000000)};
-      ::nanosleep(&pause, nullptr);
+      case LockAttempt::busy:
+        break;
     }
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) return SaveResult::busy;
+    if (wait.tick) wait.tick();
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, kLockRetry));
   }
-
- private:
-  static constexpr std::chrono::milliseconds kRetry{50};
-
-  // The lock file never follows a link and is never a FIFO or a device. A
-  // new one takes the data file's owner and group and its mode less read for
-  // others; without a data file it is private.
-  static int open_lock_file(const std::string& path, const struct stat* data) {
-    constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      int fd = ::open(path.c_str(), kFlags);
-      if (fd < 0 && errno == ENOENT) {
-        const mode_t mode =
-            data != nullptr ? ((data->st_mode & 0666 & ~S_IROTH) | S_IRUSR | S_IWUSR) : 0600;
-        fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, mode);
-        // Made meanwhile by another session: open that one.
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) return -1;
-        // The umask may have taken bits away; root gives the file to the
-        // data file's owner, whose own sessions must open it too.
-        const bool owned =
-            data == nullptr || ::geteuid() != 0 || ::fchown(fd, data->st_uid, data->st_gid) == 0;
-        if (!owned || ::fchmod(fd, mode) != 0) {
-          const int error = errno;
-          ::unlink(path.c_str());
-          ::close(fd);
-          errno = error;
-          return -1;
-        }
-        return fd;
-      }
-      if (fd < 0) return -1;
-      struct stat info {};
-      if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        errno = EINVAL;
-        return -1;
-      }
-      return fd;
-    }
-    errno = EEXIST;
-    return -1;
-  }
-
-  int fd_ = -1;
-};
-
-// Removes the temporary files that a save killed half-way left behind. Called
-// under the save lock, when no other save can be running, and only for this
-// user's own files.
-void remove_stale_temporaries(const std::string& path) {
-  const std::string folder = folder_of(path);
-  const std::string pattern = base_name(temporary_pattern(path));
-  const std::string prefix = pattern.substr(0, pattern.size() - 6);
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name.size() != pattern.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-    const std::string full = folder + "/" + name;
-    struct stat info {};
-    if (::lstat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()) {
-      ::unlink(full.c_str());
-    }
-  }
-  ::closedir(dir);
-}
-
-// Makes the folder and any missing one above it, mode 0700: a user's menu
-// folder is made only when something is first saved there.
-bool make_missing_folders(const std::string& folder) {
-  struct stat info {};
-  if (::stat(folder.c_str(), &info) == 0 || folder == "/" || folder == ".") return true;
-  if (!make_missing_folders(folder_of(folder))) return false;
-  return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
 }  // namespace
 
 bool DataFile::read_current(bool& exists, Bytes& bytes, int& error) const {
-  exists = false;
-  bytes.clear();
-  int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    error = errno;
-    // A link to a missing file is not a missing file: it is never replaced.
-    struct stat link {};
-    if (errno == ENOENT && ::lstat(path_.c_str(), &link) != 0) return true;
-    exists = true;
-    return false;
-  }
-  exists = true;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    error = S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
-    ::close(fd);
-    return false;
-  }
   // Whatever lies beyond what any counts can ask for is never read, so a
   // huge file costs no memory; one byte more tells that it is there.
-  const auto size = static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 0);
-  error = read_up_to(fd, longest_data_file() + 1, bytes, size);
-  ::close(fd);
-  if (error != 0) {
-    bytes.clear();
-    return false;
-  }
-  return true;
+  return read_current_file(path_, longest_data_file() + 1, exists, bytes, error);
 }
 
 std::string DataFile::name() const {
@@ -179,7 +60,7 @@ LoadOutcome DataFile::load(MenuStore& store) {
   readable_ = read_current(exists_, known_, error);
   read_error_ = error;
   if (!readable_) return LoadOutcome{LoadResult::unreadable, error};
-  passwords_ = read_passwords(hash_path(), ::geteuid());
+  passwords_ = read_passwords(hash_path(), effective_user());
   hash_text_ = passwords_.state == HashState::hashed ? hash_file_text(passwords_.hashes) : "";
   if (!exists_) return LoadOutcome{LoadResult::missing, 0};
   decode_store(store, collapse_newlines(known_));
@@ -195,19 +76,19 @@ SaveOutcome DataFile::save(const MenuStore& store, const LockWait& wait) {
   const bool data_changed = !exists_ || bytes != known_;
   if (!data_changed && hash_text == hash_text_) return SaveOutcome{SaveResult::unchanged, 0};
 
-  if (!make_missing_folders(folder_of(path_))) return SaveOutcome{SaveResult::cannot_create, errno};
+  if (const int error = make_missing_folders(folder_of(path_)); error != 0) {
+    return SaveOutcome{SaveResult::cannot_create, error};
+  }
   // The refusal replace_file would give, asked first: no lock file is made
   // for a save that cannot happen.
   if (const RefusalOutcome refused = replace_refusal(path_, FileMode::keep_existing);
       !refused.ok()) {
     return SaveOutcome{SaveResult::cannot_create, refused.error};
   }
-  struct stat data {};
-  const bool data_exists = ::stat(path_.c_str(), &data) == 0;
-  SaveLock lock;
+  LockFile lock;
   int error = 0;
   const std::string lock_path = folder_of(path_) + "/" + kSaveLockName;
-  if (SaveResult taken = lock.take(lock_path, data_exists ? &data : nullptr, wait, error);
+  if (SaveResult taken = take_save_lock(lock, lock_path, path_, wait, error);
       taken != SaveResult::written) {
     return SaveOutcome{taken, error};
   }

@@ -1,14 +1,15 @@
 // Exporting and importing a menu folder's data file as text.
 #include "store/menu_text_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "store/data_file.h"
+#include "store/file_system.h"
 #include "store/read_file.h"
+#include "types/secure_wipe.h"
 
 namespace vx {
 
@@ -75,7 +76,7 @@ ImportResult import_data_file(const std::string& text, const std::string& path) 
           return result;
         }
       }
-      explicit_bzero(k.clear, sizeof store.program_password);
+      secure_wipe(k.clear, sizeof store.program_password);
     }
     passwords.state = HashState::hashed;
   }
@@ -94,7 +95,7 @@ ImportResult import_data_file(const std::string& text, const std::string& path) 
 bool read_text_source(const std::string& name, std::string& text, std::string& error) {
   const bool standard_input = name == "-";
   const std::string shown = standard_input ? "standard input" : name;
-  const int fd = standard_input ? 0 : ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  const int fd = open_for_reading(name);
   if (fd < 0) {
     error = "cannot read " + shown + ": " + std::strerror(errno);
     return false;

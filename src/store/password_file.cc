@@ -1,62 +1,17 @@
-// The hash file and the password checks.
+// The hash file and the password checks that need no system call.
 #include "store/password_file.h"
 
-#include <crypt.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
-#include <memory>
-
-#include "store/read_file.h"
 
 namespace vx {
 
 namespace {
-
-// A hash file is two short lines; anything much longer is not one.
-constexpr std::size_t kLongestHashFile = 4096;
 
 // Characters of a crypt(3) hash: the method's "$...$" prefix, its
 // parameters, salt and hash in its own base-64 alphabet.
 bool hash_character(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
          c == '/' || c == '$';
-}
-
-}  // namespace
-
-// An empty line, or a hash made by one of libcrypt's "$" methods (never the
-// old DES form, which keeps eight characters and is guessed at once).
-bool valid_hash_line(const std::string& line) {
-  if (line.empty()) return true;
-  if (line[0] != '$' || line.size() > CRYPT_OUTPUT_SIZE) return false;
-  for (char c : line) {
-    if (!hash_character(c)) return false;
-  }
-  return true;
-}
-
-namespace {
-
-// Compares without stopping at the first difference, so that the time taken
-// tells nothing of how much of a guess was right.
-bool same_text(const char* a, const std::string& b) {
-  const std::size_t length = std::strlen(a);
-  unsigned char difference = length == b.size() ? 0 : 1;
-  for (std::size_t i = 0; i < b.size(); ++i) {
-    difference |= static_cast<unsigned char>(a[i < length ? i : 0] ^ b[i]);
-  }
-  return difference == 0;
-}
-
-Passwords broken(const std::string& reason) {
-  Passwords passwords;
-  passwords.state = HashState::broken;
-  passwords.reason = reason;
-  return passwords;
 }
 
 // A text field of the data file, for the clear passwords.
@@ -66,47 +21,21 @@ const char* clear_field(const MenuStore& store, PasswordKind kind) {
 
 }  // namespace
 
+// An empty line, or a hash made by one of libcrypt's "$" methods (never the
+// old DES form, which keeps eight characters and is guessed at once).
+bool valid_hash_line(const std::string& line) {
+  if (line.empty()) return true;
+  if (line[0] != '$' || line.size() > kLongestHash) return false;
+  for (char c : line) {
+    if (!hash_character(c)) return false;
+  }
+  return true;
+}
+
 std::string hash_file_path(const std::string& data_file_path) {
   const std::size_t slash = data_file_path.find_last_of('/');
   if (slash == std::string::npos) return kHashFileName;
   return data_file_path.substr(0, slash + 1) + kHashFileName;
-}
-
-Passwords read_passwords(const std::string& hash_path, uid_t user) {
-  // No link is followed: whoever could place one could point it anywhere.
-  const int fd =
-      ::open(hash_path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    if (errno == ENOENT) return Passwords{};
-    if (errno == ELOOP) return broken("is a symbolic link");
-    return broken(std::string("cannot be read: ") + std::strerror(errno));
-  }
-  struct stat info {};
-  std::string reason;
-  if (::fstat(fd, &info) != 0) {
-    reason = std::string("cannot be read: ") + std::strerror(errno);
-  } else if (!S_ISREG(info.st_mode)) {
-    reason = "is not a regular file";
-  } else if ((info.st_mode & S_IWOTH) != 0) {
-    reason = "is writable by every user";
-  } else if (info.st_uid != 0 && info.st_uid != user) {
-    reason = "belongs to another user";
-  }
-  std::string text;
-  if (reason.empty()) {
-    const int error = read_up_to(fd, kLongestHashFile + 1, text);
-    if (error != 0) {
-      reason = std::string("cannot be read: ") + std::strerror(error);
-    } else if (text.size() > kLongestHashFile) {
-      reason = "is not a hash file";
-    }
-  }
-  ::close(fd);
-  if (!reason.empty()) return broken(reason);
-  Passwords passwords;
-  if (!parse_hash_file(text, passwords.hashes)) return broken("is not a hash file");
-  passwords.state = HashState::hashed;
-  return passwords;
 }
 
 std::string hash_file_text(const PasswordHashes& hashes) {
@@ -129,27 +58,6 @@ bool parse_hash_file(const std::string& text, PasswordHashes& hashes) {
 WriteOutcome write_hash_file(const std::string& hash_path, const PasswordHashes& hashes) {
   const std::string text = hash_file_text(hashes);
   return replace_file(hash_path, Bytes(text.begin(), text.end()), FileMode::readable_by_all);
-}
-
-std::string hash_password(const char* clear) {
-  char salt[CRYPT_GENSALT_OUTPUT_SIZE];
-  if (::crypt_gensalt_rn("$y$", 0, nullptr, 0, salt, sizeof salt) == nullptr) return std::string();
-  // crypt_data is tens of kilobytes: too much for the stack of a dialog.
-  auto data = std::make_unique<crypt_data>();
-  const char* hash = ::crypt_rn(clear, salt, data.get(), sizeof *data);
-  std::string result = hash != nullptr && hash[0] == '$' ? std::string(hash) : std::string();
-  explicit_bzero(data.get(), sizeof *data);
-  return result;
-}
-
-bool hash_matches(const std::string& hash, const char* typed) {
-  if (hash.empty() || hash[0] != '$') return false;
-  auto data = std::make_unique<crypt_data>();
-  const char* computed = ::crypt_rn(typed, hash.c_str(), data.get(), sizeof *data);
-  // crypt_rn gives a string starting with '*' on failure, never the hash.
-  const bool match = computed != nullptr && computed[0] == '$' && same_text(computed, hash);
-  explicit_bzero(data.get(), sizeof *data);
-  return match;
 }
 
 bool password_set(const MenuStore& store, const Passwords& passwords, PasswordKind kind) {

@@ -8,18 +8,24 @@
 // password. It is mode 0644, since the menu runs as each user and must read
 // it, and is checked as the data file is: owned by root or the user, not
 // writable by every user, and never a symbolic link.
+//
+// libcrypt is not on Windows, so there no hash can be made or checked: a
+// menu with a hash file is broken, every gate refuses and nothing is saved.
 #pragma once
 
-#include <sys/types.h>
-
+#include <cstddef>
 #include <string>
 
+#include "store/file_system.h"
 #include "store/replace_file.h"
 #include "types/records.h"
 
 namespace vx {
 
 constexpr const char* kHashFileName = "velmarix.hash";
+
+// The longest hash a line may hold: libcrypt's CRYPT_OUTPUT_SIZE.
+constexpr std::size_t kLongestHash = 384;
 
 enum class PasswordKind { program, config };
 
@@ -51,7 +57,7 @@ std::string hash_file_path(const std::string& data_file_path);
 
 // Reads the hash file; `user` is who may own it besides root. A missing file
 // gives the state clear.
-Passwords read_passwords(const std::string& hash_path, uid_t user);
+Passwords read_passwords(const std::string& hash_path, UserId user);
 
 // Whether a line of the file is of its form: empty, or a crypt(3) hash.
 bool valid_hash_line(const std::string& line);

@@ -3,9 +3,12 @@
 // full disk never leaves a half-written file behind. The temporary file is a
 // new file of this user, mode 0600 until the rename, so nobody else can open
 // or change it on the way; nothing is taken over from whoever made the old one.
+//
+// On Windows the temporary file is moved over the old one with write-through;
+// a file with the read-only attribute counts as read-only, and the new file
+// takes the permissions that its folder gives (Windows has no mode bits, so
+// FileMode changes nothing there). Links are not followed.
 #pragma once
-
-#include <sys/types.h>
 
 #include <string>
 
@@ -70,5 +73,11 @@ WriteOutcome replace_file(const std::string& path, const Bytes& bytes, FileMode 
 
 // The temporary name pattern of replace_file for path, as mkstemp takes it.
 std::string temporary_pattern(const std::string& path);
+
+// Writes the launch script. On POSIX it is replace_file with fresh_private.
+// On Windows the file is written in place, since cmd may still hold the last
+// script open and a rename over it then fails; a script whose writing failed
+// part-way is cut back to empty, so a half script never runs.
+WriteOutcome write_script(const std::string& path, const Bytes& bytes);
 
 }  // namespace vx

@@ -1,10 +1,7 @@
 // The one code page 437 table.
 #include "types/codepage.h"
 
-#include <langinfo.h>
-
 #include <array>
-#include <cstring>
 
 namespace vx {
 namespace {
@@ -106,11 +103,6 @@ void append_utf8(std::string& out, char32_t code_point) {
     out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (code_point & 0x3F));
   }
-}
-
-bool locale_is_utf8() {
-  const char* codeset = ::nl_langinfo(CODESET);
-  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 }
 
 bool decode_utf8(const std::string& text, std::u32string& out) {

@@ -23,7 +23,8 @@ int unicode_to_cp437(char32_t code_point);
 // Appends a code point to text in UTF-8.
 void append_utf8(std::string& out, char32_t code_point);
 
-// Whether the locale's character set is UTF-8; asked after setlocale.
+// Whether the locale's character set is UTF-8; asked after setlocale. On
+// Windows: whether the console's output code page is UTF-8.
 bool locale_is_utf8();
 
 // Decodes UTF-8 text strictly: no overlong forms, no surrogates, nothing

@@ -1,0 +1,148 @@
+// Atomic file replacement on Windows.
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+
+#include "store/paths.h"
+#include "store/replace_file.h"
+#include "store/win32_system.h"
+
+namespace vx {
+
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+WriteOutcome failed(WriteResult result, int error) {
+  return WriteOutcome{result, error};
+}
+
+// Writes all bytes to the file and flushes them to disk; 0 or an errno value.
+int write_flushed(HANDLE file, const Bytes& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+    DWORD written = 0;
+    if (::WriteFile(file, bytes.data() + done, chunk, &written, nullptr) == 0) return last_errno();
+    if (written == 0) return EIO;
+    done += written;
+  }
+  return ::FlushFileBuffers(file) != 0 ? 0 : last_errno();
+}
+
+// A name of the temporary pattern that no file had a moment ago: its last
+// six characters from a counter, the process and the clock.
+std::string temporary_name(const std::string& path) {
+  static std::atomic<unsigned> counter{0};
+  constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string name = temporary_pattern(path);
+  unsigned long long seed = (static_cast<unsigned long long>(::GetCurrentProcessId()) << 32) ^
+                            ::GetTickCount64() ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+  for (std::size_t i = name.size() - 6; i < name.size(); ++i) {
+    name[i] = kDigits[seed % 36];
+    seed = seed / 36 ^ (seed << 29);
+  }
+  return name;
+}
+
+// Whether a new file can be made in the folder: one is made there, and goes
+// again when it is closed. Windows keeps who may do what in lists that only
+// the attempt reads rightly.
+int folder_takes_files(const std::string& folder) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const std::string probe = temporary_name(folder + "/.velmarix-probe");
+    HANDLE file = ::CreateFileW(
+        wide_path(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      ::CloseHandle(file);
+      return 0;
+    }
+    if (::GetLastError() != ERROR_FILE_EXISTS) return last_errno();
+  }
+  return EEXIST;
+}
+
+}  // namespace
+
+RefusalOutcome replace_refusal(const std::string& path, FileMode) {
+  const DWORD attributes = ::GetFileAttributesW(wide_path(path).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+      return RefusalOutcome{Refusal::not_a_file, EISDIR};
+    }
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      return RefusalOutcome{Refusal::read_only, EACCES};
+    }
+  }
+  // The new file is made beside the old one; a missing folder is made in
+  // the nearest one that exists.
+  std::string folder = folder_of(path);
+  while (::GetFileAttributesW(wide_path(folder).c_str()) == INVALID_FILE_ATTRIBUTES &&
+         folder != "/" && folder != ".") {
+    const DWORD code = ::GetLastError();
+    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) break;
+    folder = folder_of(folder);
+  }
+  if (const int error = folder_takes_files(folder); error != 0) {
+    return RefusalOutcome{Refusal::folder_not_writable, error};
+  }
+  return RefusalOutcome{};
+}
+
+WriteOutcome replace_file(const std::string& path, const Bytes& bytes, FileMode mode) {
+  const RefusalOutcome refused = replace_refusal(path, mode);
+  if (!refused.ok()) return failed(WriteResult::cannot_create, refused.error);
+  std::string temp;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 8 && file == INVALID_HANDLE_VALUE; ++attempt) {
+    temp = temporary_name(path);
+    // Nobody else may open it until it has taken the old file's place.
+    file = ::CreateFileW(wide_path(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  if (file == INVALID_HANDLE_VALUE) return failed(WriteResult::cannot_create, last_errno());
+  int error = write_flushed(file, bytes);
+  if (::CloseHandle(file) == 0 && error == 0) error = last_errno();
+  if (error == 0 && ::MoveFileExW(wide_path(temp).c_str(), wide_path(path).c_str(),
+                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+    error = last_errno();
+  }
+  if (error != 0) {
+    ::DeleteFileW(wide_path(temp).c_str());
+    return failed(WriteResult::write_failed, error);
+  }
+  return WriteOutcome{};
+}
+
+WriteOutcome write_script(const std::string& path, const Bytes& bytes) {
+  const std::wstring wide = wide_path(path);
+  // The script is its user's own: a link or a folder in its place is not
+  // written through.
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes &
+       (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
+    return failed(WriteResult::cannot_create, EISDIR);
+  }
+  OwnedHandle file(::CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return failed(WriteResult::cannot_create, last_errno());
+  int error = write_flushed(file.get(), bytes);
+  if (error != 0) {
+    // A half script must never run: cut it back to nothing, or remove it.
+    LARGE_INTEGER start{};
+    const bool emptied = ::SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN) != 0 &&
+                         ::SetEndOfFile(file.get()) != 0;
+    file.reset();
+    if (!emptied) ::DeleteFileW(wide.c_str());
+    return failed(WriteResult::write_failed, error);
+  }
+  if (!file.reset()) return failed(WriteResult::write_failed, last_errno());
+  return WriteOutcome{};
+}
+
+}  // namespace vx
