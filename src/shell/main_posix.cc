@@ -9,32 +9,16 @@
 #include "protocol/launch_protocol.h"
 #include "screen/console.h"
 #include "screen/terminal_backend.h"
+#include "shell/command_line.h"
 #include "shell/startup.h"
-#include "types/version.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  // Asked by a person, not by m: m's first argument is the display marker.
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "--version")) {
-    if (args[0] == "--help") {
-      std::fputs(vx::kUsage, stdout);
-    } else {
-      std::printf("velmarix %s\n", vx::kVersion);
-    }
-    return 0;
-  }
-  std::optional<vx::Invocation> invocation = vx::parse_invocation(args);
-  if (!invocation) {
-    std::fputs(vx::kInvocationError, stdout);
-    return 1;
-  }
   // The environment is read here alone; the menu gets what it says.
-  const char* kiosk = std::getenv(vx::kKioskVariable);
-  invocation->kiosk = kiosk != nullptr && kiosk[0] != '\0';
-  // The data file of this run: where `m` said it is, else "velmarix.dat" in
-  // the current folder.
-  const char* data_file = std::getenv(vx::kDataFileVariable);
-  if (data_file != nullptr && data_file[0] != '\0') invocation->data_file = data_file;
+  std::variant<int, vx::Invocation> start = vx::read_command_line(
+      std::vector<std::string>(argv + 1, argv + argc),
+      vx::StartEnvironment{std::getenv(vx::kKioskVariable), std::getenv(vx::kDataFileVariable)},
+      vx::kUsage, stdout);
+  if (const int* status = std::get_if<int>(&start)) return *status;
   // The user's own locale, whatever its character set: typed characters are
   // decoded and glyphs written in it.
   std::setlocale(LC_CTYPE, "");
@@ -47,7 +31,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   vx::Console console(*terminal);
-  const int status = vx::run_menu(console, *invocation);
+  const int status = vx::run_menu(console, std::get<vx::Invocation>(start));
   terminal->restore();
   return status;
 }
