@@ -140,6 +140,17 @@ std::wstring joined(const std::wstring& folder, const std::wstring& name) {
   return folder + L"\\" + name;
 }
 
+// A path as the store's files take it: UTF-8, with '/' between folders,
+// which the W calls take as well, since the store finds a file's folder
+// (for the save lock and the temporary file beside it) by its last '/'.
+std::string store_path(const std::wstring& path) {
+  std::string text = utf8(path);
+  for (char& c : text) {
+    if (c == '\\') c = '/';
+  }
+  return text;
+}
+
 bool is_ascii(const std::wstring& text) {
   for (wchar_t c : text) {
     if (c >= 0x80) return false;
@@ -288,7 +299,7 @@ int main() {
     // The file's colours win over the display's defaults in the menu, so a
     // monochrome display needs monochrome colours here to show a highlight.
     if (mono) vx::set_colours(store, vx::kMonoDefaults);
-    const vx::SaveOutcome saved = vx::save_store(store, utf8(data_path));
+    const vx::SaveOutcome saved = vx::save_store(store, store_path(data_path));
     if (!saved.ok()) {
       return fail("cannot write " + utf8(data_path) + ": " +
                   (saved.error != 0 ? std::strerror(saved.error) : "another program is saving it"));
@@ -298,8 +309,9 @@ int main() {
   }
 
   const std::wstring wrapper_path = joined(folder, widen(vx::kBatchWrapperName));
-  const vx::WriteOutcome written = vx::replace_file(
-      utf8(wrapper_path), vx::batch_wrapper_bytes(program_text, mono), vx::FileMode::keep_existing);
+  const vx::WriteOutcome written =
+      vx::replace_file(store_path(wrapper_path), vx::batch_wrapper_bytes(program_text, mono),
+                       vx::FileMode::keep_existing);
   if (!written.ok()) {
     return fail("cannot write " + utf8(wrapper_path) + ": " + std::strerror(written.error));
   }
