@@ -5,15 +5,17 @@
 # again), and Quit ends cmd.
 #
 # The Windows build folder is $VELMARIX_WINDOWS_BUILD_DIR (tests/CMakeLists.txt
-# passes it); the test skips without it or without wine64. Its wine prefix is
-# kept in that folder and made on first use.
+# passes it); the test skips without it or without wine64. The wine prefix is
+# the one kept in that folder.
 #
 # Wine differs from a real Windows console in ways this test leaves out,
 # since the program must not work around them:
 #   - a colour change to foreground 7 loses the background, so colours are
 #     not checked, only characters;
-#   - Home and End arrive only as ESC[H and ESC[F, Ctrl-C never becomes a
-#     key, and there is no mouse, so none of them is pressed;
+#   - Home and End arrive only as ESC[H and ESC[F, a lone Esc never arrives
+#     (wine's console takes it for the start of a key's sequence), Ctrl-C
+#     never becomes a key, and there is no mouse, so none of them is pressed
+#     (Left and Q stand in for Esc);
 #   - cmd keeps running batch files open, so M.BAT cannot delete the last
 #     batch.bat (the menu writes it in place instead), and it nests chained
 #     batch files until it overflows after about 26 cycles, so the test runs
@@ -25,29 +27,33 @@ WINDOWS_BUILD=${VELMARIX_WINDOWS_BUILD_DIR:-}
 for program in velmarix.exe VXSETUP.COM; do
   [ -f "$WINDOWS_BUILD/$program" ] || skip "no $program in $WINDOWS_BUILD (build the Windows build)"
 done
-WINE=$(command -v wine64 || true)
-[ -z "$WINE" ] && [ -x /usr/lib/wine/wine64 ] && WINE=/usr/lib/wine/wine64
-[ -n "$WINE" ] || skip "wine64 is not installed"
+command -v wine64 >/dev/null || [ -x /usr/lib/wine/wine64 ] || skip "wine64 is not installed"
+# The Windows build's own way to start its programs under wine, in the wine
+# prefix kept in that build folder.
+WINE="$WINDOWS_BUILD/wine-run"
+[ -x "$WINE" ] || skip "no $WINE: wine64 was not found when $WINDOWS_BUILD was configured"
 VXSETUP="$BUILD/vxsetup"
 [ -x "$VXSETUP" ] || skip "no vxsetup in $BUILD to write the data file"
 
-export WINEPREFIX="$WINDOWS_BUILD/wineprefix" WINEDEBUG=-all
 # Windows names of folders: wine shows the root of the file system as Z:.
 windows_path() { printf 'Z:%s' "$(tr / '\\' <<<"$1")"; }
 run_wine() { timeout 120 "$WINE" "$@"; }
 
-# A new prefix takes wine some seconds to make; one test at a time makes it.
-# The lock file lies in the build folder, which no other user can write.
+# A new prefix takes wine some seconds to make (the Windows build makes it,
+# but it may have been removed since); one test at a time makes it. The lock
+# file lies in the build folder, which no other user can write.
 (
   flock -w 180 9 || exit 1
   run_wine cmd /c exit >/dev/null 2>&1
-) 9>"$WINDOWS_BUILD/wineprefix.lock" || fail "wine could not make or start $WINEPREFIX"
+) 9>"$WINDOWS_BUILD/wineprefix.lock" || fail "wine could not start in $WINDOWS_BUILD/wineprefix"
 
 # VXSETUP.COM makes a missing folder with the built-in data file and M.BAT
 # naming velmarix.exe beside it.
 MENU="$TMP/menu dir"
-run_wine "$WINDOWS_BUILD/VXSETUP.COM" "$(windows_path "$MENU")" >"$TMP/setup.txt" 2>&1 ||
+(cd "$TMP" && run_wine "$WINDOWS_BUILD/VXSETUP.COM" "$(windows_path "$MENU")") >"$TMP/setup.txt" 2>&1 ||
   fail "VXSETUP.COM failed: $(cat "$TMP/setup.txt")"
+# Everything it writes goes into the menu folder, the save's lock too.
+[ -e "$TMP/.velmarix.lock" ] && fail "VXSETUP.COM saved with a lock in its current folder"
 grep -q "^Made .*velmarix.dat" "$TMP/setup.txt" || fail "no data file made: $(cat "$TMP/setup.txt")"
 "$VXSETUP" --export "$MENU" | grep -qx 'title = "M A I N   M E N U"' ||
   fail "the new data file does not hold the built-in settings"
@@ -82,10 +88,11 @@ cp "$MENU/velmarix.dat" "$TMP/before.dat"
   fail "VXSETUP.COM failed on an existing folder: $(cat "$TMP/setup.txt")"
 grep -q "already exists; it was left unchanged" "$TMP/setup.txt" ||
   fail "VXSETUP.COM did not say it kept the data file: $(cat "$TMP/setup.txt")"
-grep -qx "  M"$'\r\?' "$TMP/setup.txt" || fail "not told to start M: $(cat "$TMP/setup.txt")"
+tr -d '\r' <"$TMP/setup.txt" | grep -qx "  M" || fail "not told to start M: $(cat "$TMP/setup.txt")"
 cmp -s "$MENU/velmarix.dat" "$TMP/before.dat" || fail "VXSETUP.COM changed an existing data file"
 
 cat >"$TMP/pane.sh" <<PANE
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
 cd $(printf '%q' "$MENU")
 $(printf '%q' "$WINE") cmd /c M.BAT
 echo "cmd ended with status \$?"
@@ -116,10 +123,9 @@ keys Enter
 wait_until 20 note_says two || fail "not the same entry: $(cat -v "$MENU/note.txt" 2>&1)"
 wait_for_menu 20
 
-# Esc goes back to the menu column, Esc there quits: the Exit to Dos entry
+# Left goes back to the menu column, Q there quits: the Exit to Dos entry
 # runs and cmd ends.
-keys Escape
-keys Escape
+keys Left q
 wait_until 20 shows "cmd ended with status" || fail "cmd did not end after Quit"
 shows "HOME END ESC ENTER" && fail "the menu is still on the screen"
 echo PASS
