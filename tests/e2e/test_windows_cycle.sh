@@ -51,7 +51,7 @@ run_wine() { timeout 120 "$WINE" "$@"; }
 # naming velmarix.exe beside it.
 MENU="$TMP/menu dir"
 (cd "$TMP" && run_wine "$WINDOWS_BUILD/VXSETUP.COM" "$(windows_path "$MENU")") >"$TMP/setup.txt" 2>&1 ||
-  fail "VXSETUP.COM failed: $(cat "$TMP/setup.txt")"
+  fail "VXSETUP.COM failed (status $?): $(cat "$TMP/setup.txt")"
 # Everything it writes goes into the menu folder, the save's lock too.
 [ -e "$TMP/.velmarix.lock" ] && fail "VXSETUP.COM saved with a lock in its current folder"
 grep -q "^Made .*velmarix.dat" "$TMP/setup.txt" || fail "no data file made: $(cat "$TMP/setup.txt")"
@@ -59,6 +59,25 @@ grep -q "^Made .*velmarix.dat" "$TMP/setup.txt" || fail "no data file made: $(ca
   fail "the new data file does not hold the built-in settings"
 printf -v program '"%s" \xFE %%1 %%2\r' "$(windows_path "$WINDOWS_BUILD/velmarix.exe")"
 LC_ALL=C grep -qaxF "$program" "$MENU/M.BAT" || fail "M.BAT does not start the menu: $(cat -v "$MENU/M.BAT")"
+
+# --mono: the monochrome marker in M.BAT and monochrome colours in the data
+# file; --sample: the sample menus.
+(cd "$TMP" && run_wine "$WINDOWS_BUILD/VXSETUP.COM" --mono --sample mono) >"$TMP/setup.txt" 2>&1 ||
+  fail "VXSETUP.COM --mono --sample failed (status $?): $(cat "$TMP/setup.txt")"
+LC_ALL=C grep -qa $'" \xFD %1 %2\r$' "$TMP/mono/M.BAT" ||
+  fail "M.BAT does not start a monochrome menu: $(cat -v "$TMP/mono/M.BAT")"
+"$VXSETUP" --export "$TMP/mono" >"$TMP/mono.txt"
+grep -qx 'highlight_colour = 0x7000' "$TMP/mono.txt" || fail "no monochrome colours: $(cat "$TMP/mono.txt")"
+grep -qx 'name = "Files"' "$TMP/mono.txt" || fail "no sample menus: $(cat "$TMP/mono.txt")"
+
+# Without velmarix.exe beside it, VXSETUP.COM says so and makes nothing.
+mkdir "$TMP/lone"
+cp "$WINDOWS_BUILD/VXSETUP.COM" "$TMP/lone/"
+(cd "$TMP" && run_wine "$TMP/lone/VXSETUP.COM" made) >"$TMP/setup.txt" 2>&1 &&
+  fail "VXSETUP.COM went on without velmarix.exe"
+grep -q "velmarix.exe is not beside VXSETUP.COM" "$TMP/setup.txt" ||
+  fail "VXSETUP.COM did not say what is missing: $(cat "$TMP/setup.txt")"
+[ -e "$TMP/made" ] && fail "VXSETUP.COM made a folder without velmarix.exe"
 
 # Two menus; the entries of the second write which of them ran into the menu
 # folder, where batch.bat lies (%~dp0).
@@ -85,7 +104,7 @@ TEXT
 # Run again in the folder, VXSETUP.COM leaves the data file as it is.
 cp "$MENU/velmarix.dat" "$TMP/before.dat"
 (cd "$MENU" && run_wine "$WINDOWS_BUILD/VXSETUP.COM" >"$TMP/setup.txt" 2>&1) ||
-  fail "VXSETUP.COM failed on an existing folder: $(cat "$TMP/setup.txt")"
+  fail "VXSETUP.COM failed on an existing folder (status $?): $(cat "$TMP/setup.txt")"
 grep -q "already exists; it was left unchanged" "$TMP/setup.txt" ||
   fail "VXSETUP.COM did not say it kept the data file: $(cat "$TMP/setup.txt")"
 tr -d '\r' <"$TMP/setup.txt" | grep -qx "  M" || fail "not told to start M: $(cat "$TMP/setup.txt")"
