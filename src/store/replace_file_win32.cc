@@ -1,9 +1,12 @@
 // Atomic file replacement on Windows.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <vector>
 
 #include "store/paths.h"
 #include "store/replace_file.h"
@@ -63,6 +66,22 @@ int folder_takes_files(const std::string& folder) {
     if (::GetLastError() != ERROR_FILE_EXISTS) return last_errno();
   }
   return EEXIST;
+}
+
+// Gives the open file a list of rights that holds its user alone, as a new
+// script is private on POSIX: nobody else can change it between its writing
+// and its run. Gives 0 or an errno value.
+int make_private(HANDLE file, PSID user) {
+  const DWORD size = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + ::GetLengthSid(user);
+  std::vector<unsigned char> buffer(size);
+  const PACL rights = reinterpret_cast<PACL>(buffer.data());
+  if (::InitializeAcl(rights, size, ACL_REVISION) == 0 ||
+      ::AddAccessAllowedAce(rights, ACL_REVISION, FILE_ALL_ACCESS, user) == 0) {
+    return last_errno();
+  }
+  return errno_of(::SetSecurityInfo(file, SE_FILE_OBJECT,
+                                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                    nullptr, nullptr, rights, nullptr));
 }
 
 }  // namespace
@@ -132,9 +151,20 @@ WriteOutcome write_script(const std::string& path, const Bytes& bytes) {
       return failed(WriteResult::cannot_create, EACCES);
     }
   }
-  OwnedHandle file(::CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+  // Another user's script, written in place, would stay theirs to change
+  // before it runs: it goes first, or nothing is written.
+  const ProcessUser user;
+  if (user.sid() == nullptr) return failed(WriteResult::cannot_create, EACCES);
+  if (attributes != INVALID_FILE_ATTRIBUTES && !owned_by(wide, user.sid()) &&
+      ::DeleteFileW(wide.c_str()) == 0) {
+    return failed(WriteResult::cannot_create, last_errno());
+  }
+  OwnedHandle file(::CreateFileW(wide.c_str(), GENERIC_WRITE | WRITE_DAC, kShareAll, nullptr,
+                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return failed(WriteResult::cannot_create, last_errno());
+  if (const int error = make_private(file.get(), user.sid()); error != 0) {
+    return failed(WriteResult::cannot_create, error);
+  }
   int error = write_flushed(file.get(), bytes);
   if (error != 0) {
     // A half script must never run: cut it back to nothing, or remove it.
