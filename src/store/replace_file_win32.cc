@@ -84,6 +84,18 @@ int make_private(HANDLE file, PSID user) {
                                     nullptr, nullptr, rights, nullptr));
 }
 
+// Whether the drive that holds `path` keeps owners and rights lists; when
+// it cannot be asked, that it does.
+bool keeps_rights(const std::wstring& path) {
+  std::vector<wchar_t> root(32768);
+  DWORD flags = 0;
+  if (::GetVolumePathNameW(path.c_str(), root.data(), static_cast<DWORD>(root.size())) == 0 ||
+      ::GetVolumeInformationW(root.data(), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) == 0) {
+    return true;
+  }
+  return (flags & FILE_PERSISTENT_ACLS) != 0;
+}
+
 }  // namespace
 
 RefusalOutcome replace_refusal(const std::string& path, FileMode) {
@@ -152,17 +164,20 @@ WriteOutcome write_script(const std::string& path, const Bytes& bytes) {
     }
   }
   // Another user's script, written in place, would stay theirs to change
-  // before it runs: it goes first, or nothing is written.
+  // before it runs: it goes first, or nothing is written. A drive that keeps
+  // no owners and rights (FAT) has no other user's file to fear.
+  const bool rights = keeps_rights(wide);
   const ProcessUser user;
-  if (user.sid() == nullptr) return failed(WriteResult::cannot_create, EACCES);
-  if (attributes != INVALID_FILE_ATTRIBUTES && !owned_by(wide, user.sid()) &&
+  if (rights && user.sid() == nullptr) return failed(WriteResult::cannot_create, EACCES);
+  if (rights && attributes != INVALID_FILE_ATTRIBUTES && !owned_by(wide, user.sid()) &&
       ::DeleteFileW(wide.c_str()) == 0) {
     return failed(WriteResult::cannot_create, last_errno());
   }
-  OwnedHandle file(::CreateFileW(wide.c_str(), GENERIC_WRITE | WRITE_DAC, kShareAll, nullptr,
-                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const DWORD access = rights ? GENERIC_WRITE | WRITE_DAC : GENERIC_WRITE;
+  OwnedHandle file(::CreateFileW(wide.c_str(), access, kShareAll, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return failed(WriteResult::cannot_create, last_errno());
-  if (const int error = make_private(file.get(), user.sid()); error != 0) {
+  if (const int error = rights ? make_private(file.get(), user.sid()) : 0; error != 0) {
     return failed(WriteResult::cannot_create, error);
   }
   int error = write_flushed(file.get(), bytes);
