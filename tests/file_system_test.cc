@@ -19,6 +19,7 @@
 #include "shell/saving.h"
 #include "store/codec.h"
 #include "store/data_file.h"
+#include "store/menu_text_file.h"
 #include "store/replace_file.h"
 
 namespace vx {
@@ -152,6 +153,18 @@ TEST_F(FileSystemTest, TheMenuRunsInItsWorkingFolder) {
   const std::string name = dir_.filename().string();
   ASSERT_GE(here->directory.size(), name.size() + 1);
   EXPECT_EQ(here->directory.substr(here->directory.size() - name.size() - 1), "\\" + name);
+}
+
+// A text to import is read byte for byte: no line end changes and a ^Z
+// does not end it, as they would in Windows' text mode.
+TEST_F(FileSystemTest, ATextSourceIsReadByteForByte) {
+  const std::string bytes = "[menu]\r\nname = \"A\"\n\x1a\r\r\n";
+  write_bytes("menus.txt", Bytes(bytes.begin(), bytes.end()));
+  std::string text, error;
+  ASSERT_TRUE(read_text_source("menus.txt", text, error)) << error;
+  EXPECT_EQ(text, bytes);
+  EXPECT_FALSE(read_text_source("missing.txt", text, error));
+  EXPECT_EQ(error.rfind("cannot read missing.txt: ", 0), 0u) << error;
 }
 
 // libcrypt's hashes cannot be checked on Windows: there a menu with a hash

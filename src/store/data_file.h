@@ -52,8 +52,9 @@ enum class ChangeRefusal {
 
 // The file beside the data file that saves lock, so that two never
 // interleave. Only those who may write the menus can open it (it is made
-// with the data file's owner and mode, less read for others), so a user who
-// can merely read them can never hold a save up.
+// with the data file's owner and mode, less read for others; on Windows it
+// is opened for writing, which the menu folder's rights allow or refuse), so
+// a user who can merely read them can never hold a save up.
 constexpr const char* kSaveLockName = ".velmarix.lock";
 
 // How long a save waits for the lock that another session's save holds, and

@@ -42,8 +42,10 @@ class LockFile {
   LockFile& operator=(const LockFile&) = delete;
 
   // Opens the lock file, making it when missing; gives 0 or an errno value.
-  // It never follows a link and is never a FIFO or a device, and only those
-  // who may write the data file at `data_path` can open it.
+  // It never follows a link and is never a FIFO or a device, and it is
+  // opened for writing, so that a user who may only read the menus can
+  // never hold a save up: on POSIX a new one takes the owner and mode of
+  // the data file at `data_path`, on Windows the folder's permissions.
   int open(const std::string& lock_path, const std::string& data_path);
 
   // One try at the exclusive lock, which never waits; `error` is set when

@@ -29,38 +29,6 @@ bool regular_file(HANDLE file) {
          (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
 }
 
-// The user of this process, a TOKEN_USER in a buffer that holds it; empty
-// when it cannot be asked.
-std::vector<unsigned char> process_user() {
-  HANDLE token = nullptr;
-  if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token) == 0) return {};
-  OwnedHandle owned(token);
-  DWORD size = 0;
-  ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-  std::vector<unsigned char> buffer(size);
-  if (size == 0 || ::GetTokenInformation(token, TokenUser, buffer.data(), size, &size) == 0) {
-    return {};
-  }
-  return buffer;
-}
-
-// Whether the file's owner is `user`.
-bool owned_by(const std::wstring& path, PSID user) {
-  DWORD size = 0;
-  ::GetFileSecurityW(path.c_str(), OWNER_SECURITY_INFORMATION, nullptr, 0, &size);
-  std::vector<unsigned char> buffer(size);
-  if (size == 0 || ::GetFileSecurityW(path.c_str(), OWNER_SECURITY_INFORMATION, buffer.data(), size,
-                                      &size) == 0) {
-    return false;
-  }
-  PSID owner = nullptr;
-  BOOL defaulted = FALSE;
-  if (::GetSecurityDescriptorOwner(buffer.data(), &owner, &defaulted) == 0 || owner == nullptr) {
-    return false;
-  }
-  return ::EqualSid(owner, user) != 0;
-}
-
 }  // namespace
 
 UserId effective_user() {
@@ -157,9 +125,8 @@ void remove_stale_temporaries(const std::string& path) {
   const std::string folder = folder_of(path);
   const std::string pattern = base_name(temporary_pattern(path));
   const std::string prefix = pattern.substr(0, pattern.size() - 6);
-  const std::vector<unsigned char> user = process_user();
-  if (user.empty()) return;
-  const PSID user_sid = reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid;
+  const ProcessUser user;
+  if (user.sid() == nullptr) return;
   const std::wstring wide_folder = wide_path(folder) + L"\\";
   WIN32_FIND_DATAW found{};
   HANDLE search = ::FindFirstFileW((wide_folder + wide_path(prefix) + L"*").c_str(), &found);
@@ -174,7 +141,7 @@ void remove_stale_temporaries(const std::string& path) {
       continue;
     }
     const std::wstring full = wide_folder + name;
-    if (owned_by(full, user_sid)) ::DeleteFileW(full.c_str());
+    if (owned_by(full, user.sid())) ::DeleteFileW(full.c_str());
   } while (::FindNextFileW(search, &found) != 0);
   ::FindClose(search);
 }

@@ -1,9 +1,12 @@
 // Atomic file replacement on Windows.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <vector>
 
 #include "store/paths.h"
 #include "store/replace_file.h"
@@ -63,6 +66,34 @@ int folder_takes_files(const std::string& folder) {
     if (::GetLastError() != ERROR_FILE_EXISTS) return last_errno();
   }
   return EEXIST;
+}
+
+// Gives the open file a list of rights that holds its user alone, as a new
+// script is private on POSIX: nobody else can change it between its writing
+// and its run. Gives 0 or an errno value.
+int make_private(HANDLE file, PSID user) {
+  const DWORD size = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + ::GetLengthSid(user);
+  std::vector<unsigned char> buffer(size);
+  const PACL rights = reinterpret_cast<PACL>(buffer.data());
+  if (::InitializeAcl(rights, size, ACL_REVISION) == 0 ||
+      ::AddAccessAllowedAce(rights, ACL_REVISION, FILE_ALL_ACCESS, user) == 0) {
+    return last_errno();
+  }
+  return errno_of(::SetSecurityInfo(file, SE_FILE_OBJECT,
+                                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                    nullptr, nullptr, rights, nullptr));
+}
+
+// Whether the drive that holds `path` keeps owners and rights lists; when
+// it cannot be asked, that it does.
+bool keeps_rights(const std::wstring& path) {
+  std::vector<wchar_t> root(32768);
+  DWORD flags = 0;
+  if (::GetVolumePathNameW(path.c_str(), root.data(), static_cast<DWORD>(root.size())) == 0 ||
+      ::GetVolumeInformationW(root.data(), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) == 0) {
+    return true;
+  }
+  return (flags & FILE_PERSISTENT_ACLS) != 0;
 }
 
 }  // namespace
@@ -132,9 +163,23 @@ WriteOutcome write_script(const std::string& path, const Bytes& bytes) {
       return failed(WriteResult::cannot_create, EACCES);
     }
   }
-  OwnedHandle file(::CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS,
+  // Another user's script, written in place, would stay theirs to change
+  // before it runs: it goes first, or nothing is written. A drive that keeps
+  // no owners and rights (FAT) has no other user's file to fear.
+  const bool rights = keeps_rights(wide);
+  const ProcessUser user;
+  if (rights && user.sid() == nullptr) return failed(WriteResult::cannot_create, EACCES);
+  if (rights && attributes != INVALID_FILE_ATTRIBUTES && !owned_by(wide, user.sid()) &&
+      ::DeleteFileW(wide.c_str()) == 0) {
+    return failed(WriteResult::cannot_create, last_errno());
+  }
+  const DWORD access = rights ? GENERIC_WRITE | WRITE_DAC : GENERIC_WRITE;
+  OwnedHandle file(::CreateFileW(wide.c_str(), access, kShareAll, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return failed(WriteResult::cannot_create, last_errno());
+  if (const int error = rights ? make_private(file.get(), user.sid()) : 0; error != 0) {
+    return failed(WriteResult::cannot_create, error);
+  }
   int error = write_flushed(file.get(), bytes);
   if (error != 0) {
     // A half script must never run: cut it back to nothing, or remove it.

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 namespace vx {
 
@@ -93,5 +94,47 @@ class OwnedHandle {
  private:
   HANDLE handle_;
 };
+
+// The user this process runs as.
+class ProcessUser {
+ public:
+  ProcessUser() {
+    HANDLE token = nullptr;
+    if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token) == 0) return;
+    OwnedHandle owned(token);
+    DWORD size = 0;
+    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    buffer_.resize(size);
+    if (size == 0 || ::GetTokenInformation(token, TokenUser, buffer_.data(), size, &size) == 0) {
+      buffer_.clear();
+    }
+  }
+
+  // The user's security identifier; nullptr when it could not be asked.
+  PSID sid() const {
+    return buffer_.empty() ? nullptr
+                           : reinterpret_cast<const TOKEN_USER*>(buffer_.data())->User.Sid;
+  }
+
+ private:
+  std::vector<unsigned char> buffer_;  // a TOKEN_USER and what it points to
+};
+
+// Whether the file's owner is `user`.
+inline bool owned_by(const std::wstring& path, PSID user) {
+  DWORD size = 0;
+  ::GetFileSecurityW(path.c_str(), OWNER_SECURITY_INFORMATION, nullptr, 0, &size);
+  std::vector<unsigned char> buffer(size);
+  if (size == 0 || ::GetFileSecurityW(path.c_str(), OWNER_SECURITY_INFORMATION, buffer.data(), size,
+                                      &size) == 0) {
+    return false;
+  }
+  PSID owner = nullptr;
+  BOOL defaulted = FALSE;
+  if (::GetSecurityDescriptorOwner(buffer.data(), &owner, &defaulted) == 0 || owner == nullptr) {
+    return false;
+  }
+  return ::EqualSid(owner, user) != 0;
+}
 
 }  // namespace vx

@@ -1,0 +1,86 @@
+// What only Windows has: the code page that cmd reads the launch script in,
+// and the rights list that keeps a new script its user's alone. Built on
+// every system, holding tests only on Windows.
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h, which they need.
+#include <aclapi.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "launch/current_location.h"
+#include "menu_fixture.h"
+#include "store/replace_file.h"
+
+namespace vx {
+namespace {
+
+class Win32Platform : public test::TempDirTest {};
+
+// The folder is named in the console's code page: a character it has is its
+// byte there, and a folder with a character it lacks cannot be named, so no
+// script would come back to it.
+TEST_F(Win32Platform, TheFolderIsNamedInTheConsolesCodePage) {
+  UINT code_page = ::GetConsoleOutputCP();
+  if (code_page == 0) code_page = ::GetOEMCP();
+  if (code_page != 437 && code_page != 850) GTEST_SKIP() << "code page " << code_page;
+  const struct {
+    const wchar_t* folder;
+    const char* named;  // nullptr: cannot be named
+  } cases[] = {
+      {L"men\u00fc", "men\x81"},      // u with diaeresis, 0x81 in both code pages
+      {L"\u83dc\u5355", nullptr},     // no Chinese in either
+      {L"plain menu", "plain menu"},  // a blank is a byte like any other
+  };
+  const std::filesystem::path home = std::filesystem::current_path();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.folder)));
+    std::filesystem::create_directory(home / c.folder);
+    std::filesystem::current_path(home / c.folder);
+    const std::optional<MenuLocation> here = current_location();
+    std::filesystem::current_path(home);
+    ASSERT_EQ(here.has_value(), c.named != nullptr);
+    if (!here) continue;
+    const std::string tail = std::string("\\") + c.named;
+    ASSERT_GE(here->directory.size(), tail.size());
+    EXPECT_EQ(here->directory.substr(here->directory.size() - tail.size()), tail);
+  }
+}
+
+// Whether the program runs under wine, which answers a file's rights list
+// from its Unix mode bits and keeps none that a program sets.
+bool under_wine() {
+  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// A script's rights list holds one entry, its user's: nobody else can change
+// it before cmd runs it, also where the folder lets others write.
+TEST_F(Win32Platform, AScriptIsItsUsersAlone) {
+  if (under_wine()) GTEST_SKIP() << "wine keeps no rights list that a program sets";
+  ASSERT_TRUE(write_script("batch.bat", {'c', 'l', 's'}).ok());
+  PACL rights = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_EQ(::GetNamedSecurityInfoW(L"batch.bat", SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                    nullptr, nullptr, &rights, nullptr, &descriptor),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  ASSERT_NE(rights, nullptr);
+  EXPECT_EQ(rights->AceCount, 1);
+  ACCESS_ALLOWED_ACE* entry = nullptr;
+  ASSERT_NE(::GetAce(rights, 0, reinterpret_cast<void**>(&entry)), 0);
+  EXPECT_EQ(entry->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+
+  HANDLE token = nullptr;
+  ASSERT_NE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token), 0);
+  unsigned char user[256];
+  DWORD size = sizeof user;
+  ASSERT_NE(::GetTokenInformation(token, TokenUser, user, size, &size), 0);
+  ::CloseHandle(token);
+  EXPECT_NE(::EqualSid(&entry->SidStart, reinterpret_cast<TOKEN_USER*>(user)->User.Sid), 0);
+  ::LocalFree(descriptor);
+}
+
+}  // namespace
+}  // namespace vx
+#endif
