@@ -87,10 +87,13 @@ TEST_F(ListEditing, BuildAFirstMenuAndEntryFromNothing) {
   EXPECT_STREQ(s.items[0][0].directory, "tmp");
   EXPECT_STREQ(s.items[0][0].pause, "y");
   EXPECT_EQ(read_bytes(kDataFileName).size(), 319u + 32 + 104);
-  EXPECT_EQ(script(),
-            "@echo off\r\ncls\r\necho Loading Lister . . .\r\nc:\r\ncd \\tmp\r\nls -l\r\npause\r\n"
-            "c:\r\ncd \\" +
-                dos_directory(dir_.string()) + "\r\nm \xB0 \xB0");
+  const std::optional<MenuLocation> here = current_location();
+  ASSERT_TRUE(here.has_value());
+  std::string expected =
+      "@echo off\r\ncls\r\necho Loading Lister . . .\r\nc:\r\ncd \\tmp\r\nls -l\r\npause\r\n";
+  expected += here->drive;
+  expected += ":\r\ncd \\" + here->directory + "\r\nm \xB0 \xB0";
+  EXPECT_EQ(script(), expected);
   EXPECT_TRUE(invariants_hold(s));
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <linux/magic.h>
+#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 #endif
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,19 @@ class MemoryDirTest : public TempDirTest {
   }
 #endif
 };
+
+// A file's permission bits, or nothing on Windows, which keeps a read-only
+// attribute and access lists instead.
+inline std::optional<unsigned> file_mode(const std::string& path) {
+#ifdef _WIN32
+  (void)path;
+  return std::nullopt;
+#else
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return 0u;
+  return static_cast<unsigned>(info.st_mode & 0777);
+#endif
+}
 
 // Local time is UTC for the rest of the test program, so that what the clock
 // shows does not depend on where or when the tests run.

@@ -247,9 +247,9 @@ TEST_F(DataFileTest, SaveWritesExpandedBytesWithPrivateModeAndLoadReadsThemBack)
   Bytes file = read_bytes(kDataFileName);
   EXPECT_EQ(file, expand_newlines(encode_store(store)));
   EXPECT_EQ(file.size(), 319u + 32 + 10 * 104 + 1);
-  struct stat st {};
-  ASSERT_EQ(::stat(kDataFileName, &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  if (const auto mode = test::file_mode(kDataFileName)) {
+    EXPECT_EQ(*mode, 0600u);
+  }
 
   MenuStore back = colour_store();
   EXPECT_TRUE(load_store(back, kDataFileName));
@@ -266,11 +266,10 @@ TEST_F(DataFileTest, MissingFileLeavesTheStore) {
 TEST_F(DataFileTest, AnExistingFileKeepsItsMode) {
   test::Screen screen;
   write_bytes(kDataFileName, {1, 2, 3});
+  if (!test::file_mode(kDataFileName)) GTEST_SKIP() << "Windows keeps no permission bits";
   ::chmod(kDataFileName, 0640);
   ASSERT_TRUE(save_store(colour_store(), kDataFileName).ok());
-  struct stat st {};
-  ::stat(kDataFileName, &st);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(test::file_mode(kDataFileName), 0640u);
 }
 
 // Read-only counts for root too: the message names the file, one key is

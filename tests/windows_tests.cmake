@@ -21,32 +21,27 @@ target_compile_options(gtest_main PRIVATE -w)
 # mappings. The terminal, the wrapper m and the POSIX file rules (modes,
 # owners, links, FIFOs) have no Windows counterpart here.
 set(VELMARIX_WINDOWS_TEST_SOURCES
+    batch_wrapper_test.cc
     clock_test.cc
     codepage_test.cc
+    command_line_test.cc
     config_test.cc
+    file_system_test.cc
     launch_script_test.cc
     line_editor_test.cc
     list_editing_test.cc
     main_loop_test.cc
     painter_test.cc
     protocol_test.cc
-    store_test.cc)
-foreach(source win32_mapping_test.cc win32_platform_test.cc wrapper_bat_test.cc)
-  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${source})
-    list(APPEND VELMARIX_WINDOWS_TEST_SOURCES ${source})
-  endif()
-endforeach()
+    store_test.cc
+    win32_mapping_test.cc
+    win32_platform_test.cc)
 add_executable(velmarix_tests ${VELMARIX_WINDOWS_TEST_SOURCES})
 target_link_libraries(velmarix_tests PRIVATE velmarix_terminal gtest gtest_main)
 target_link_options(velmarix_tests PRIVATE -static)
 
 # One run of the whole program under wine (a start of wine per test would
-# cost a third of a second each). Tests that check what only a POSIX file
-# system has are left out by name, with the reason beside each.
-set(VELMARIX_WINDOWS_EXCLUDED_TESTS
-    # Permission bits: Windows keeps a read-only attribute and ACLs instead.
-    "*KeepsMode*"
-)
-list(JOIN VELMARIX_WINDOWS_EXCLUDED_TESTS ":" velmarix_excluded)
-add_test(NAME windows_unit_tests COMMAND velmarix_tests --gtest_filter=-${velmarix_excluded})
+# cost a third of a second each). A test of what only a POSIX file system
+# has (permission bits) skips itself there.
+add_test(NAME windows_unit_tests COMMAND velmarix_tests)
 set_tests_properties(windows_unit_tests PROPERTIES TIMEOUT 300)
