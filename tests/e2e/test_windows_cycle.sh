@@ -12,10 +12,10 @@
 # since the program must not work around them:
 #   - a colour change to foreground 7 loses the background, so colours are
 #     not checked, only characters;
-#   - Home and End arrive only as ESC[H and ESC[F, a lone Esc never arrives
-#     (wine's console takes it for the start of a key's sequence), Ctrl-C
-#     never becomes a key, and there is no mouse, so none of them is pressed
-#     (Left and Q stand in for Esc);
+#   - Home and End arrive as key records without a key, Esc arrives without
+#     its character (the menu takes it by its virtual key), Ctrl-C also
+#     reaches cmd, Ctrl-Break cannot be sent, and there is no mouse, so of
+#     these only Esc is pressed;
 #   - cmd keeps running batch files open, so M.BAT cannot delete the last
 #     batch.bat (the menu writes it in place instead), and it nests chained
 #     batch files until it overflows after about 26 cycles, so the test runs
@@ -142,9 +142,9 @@ keys Enter
 wait_until 20 note_says two || fail "not the same entry: $(cat -v "$MENU/note.txt" 2>&1)"
 wait_for_menu 20
 
-# Left goes back to the menu column, Q there quits: the Exit to Dos entry
+# Left goes back to the menu column, Esc there quits: the Exit to Dos entry
 # runs and cmd ends.
-keys Left q
+keys Left Escape
 wait_until 20 shows "cmd ended with status" || fail "cmd did not end after Quit"
 shows "HOME END ESC ENTER" && fail "the menu is still on the screen"
 echo PASS
