@@ -129,7 +129,9 @@ TEST(Win32Keys, FunctionKeysWithEachShiftKey) {
     const int shift = high ? 0x87 + (n - 10) : 0x54 + n;
     const int ctrl = high ? 0x89 + (n - 10) : 0x5E + n;
     const int alt = high ? 0x8B + (n - 10) : 0x68 + n;
-    const std::string name = "F" + std::to_string(n + 1);
+    // Appended in place: GCC 12 at -O3 reports a false overlap for "F" + a string.
+    std::string name = "F";
+    name += std::to_string(n + 1);
     EXPECT_EQ(key_of(down(virtual_key)), plain << 8) << name;
     EXPECT_EQ(key_of(down(virtual_key, 0, kShift)), shift << 8) << "Shift-" << name;
     EXPECT_EQ(key_of(down(virtual_key, 0, kLeftCtrl)), ctrl << 8) << "Ctrl-" << name;

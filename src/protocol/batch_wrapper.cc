@@ -21,17 +21,28 @@ std::string batch_literal(const std::string& text) {
 }  // namespace
 
 Bytes batch_wrapper_bytes(const std::string& menu_program, bool mono) {
+  // Each piece is appended in place: GCC 12 at -O3 reports a false overlap
+  // (-Wrestrict) for a literal + std::string.
   const std::string script = kLaunchScriptName;
   std::string text = "@echo off\r\n";
   // The data file and the launch script are found in the batch file's own
   // folder, wherever it was started from; %~dp0 is that folder.
   text += "cd /d \"%~dp0\"\r\n";
-  text += "if exist " + script + " del " + script + "\r\n";
-  text += "\"" + batch_literal(menu_program) + "\" ";
+  text += "if exist ";
+  text += script;
+  text += " del ";
+  text += script;
+  text += "\r\n\"";
+  text += batch_literal(menu_program);
+  text += "\" ";
   text += static_cast<char>(mono ? kMonoMarker : kColourMarker);
   text += " %1 %2\r\n";
   // "if not errorlevel 1" holds for status 0 alone.
-  text += "if not errorlevel 1 if exist " + script + " " + script + "\r\n";
+  text += "if not errorlevel 1 if exist ";
+  text += script;
+  text += ' ';
+  text += script;
+  text += "\r\n";
   return Bytes(text.begin(), text.end());
 }
 
