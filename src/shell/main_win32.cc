@@ -101,10 +101,20 @@ int main() {
     return 2;
   }
   // The environment is read here alone; the menu gets what it says.
+  // A kiosk quotes typed arguments for a POSIX shell, which protects nothing
+  // in cmd, so on Windows there is none; a menu that was asked to be one
+  // must not start as an open one.
   const std::optional<std::string> kiosk = variable(vx::kKioskVariable);
+  if (kiosk && !kiosk->empty()) {
+    std::fputs(
+        "velmarix: there is no kiosk on Windows, and VELMARIX_KIOSK is set; "
+        "the menu does not start.\r\n",
+        stderr);
+    return 2;
+  }
   const std::optional<std::string> data_file = variable(vx::kDataFileVariable);
   std::variant<vx::StartAnswer, vx::Invocation> start = vx::read_command_line(
-      *args, vx::StartEnvironment{or_null(kiosk), or_null(data_file)}, kWindowsUsage);
+      *args, vx::StartEnvironment{nullptr, or_null(data_file)}, kWindowsUsage);
   if (const auto* answer = std::get_if<vx::StartAnswer>(&start)) {
     std::fwrite(answer->text.data(), 1, answer->text.size(), stdout);
     return answer->status;

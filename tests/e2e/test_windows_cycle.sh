@@ -110,6 +110,13 @@ grep -q "already exists; it was left unchanged" "$TMP/setup.txt" ||
 tr -d '\r' <"$TMP/setup.txt" | grep -qx "  M" || fail "not told to start M: $(cat "$TMP/setup.txt")"
 cmp -s "$MENU/velmarix.dat" "$TMP/before.dat" || fail "VXSETUP.COM changed an existing data file"
 
+# A kiosk's quoting is for a POSIX shell and protects nothing in cmd: asked
+# for one, the menu refuses to start instead of starting open.
+(cd "$MENU" && VELMARIX_KIOSK=1 run_wine cmd /c M.BAT) >"$TMP/kiosk.txt" 2>&1
+grep -q "there is no kiosk on Windows" "$TMP/kiosk.txt" ||
+  fail "a kiosk was asked for and not refused: $(cat "$TMP/kiosk.txt")"
+[ -e "$MENU/batch.bat" ] && fail "a refused menu left a batch.bat"
+
 cat >"$TMP/pane.sh" <<PANE
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 cd $(printf '%q' "$MENU")
