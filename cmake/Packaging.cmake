@@ -62,6 +62,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 find_program(VELMARIX_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(VELMARIX_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # Loaded when first needed, so dpkg-shlibdeps cannot see it.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcrypt1 (>= 1:4.4.10)")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
       "libc6, libcrypt1, libgcc-s1, libstdc++6, libtinfo6 (>= 6)")
