@@ -9,13 +9,6 @@ namespace vx {
 
 namespace {
 
-struct SampleEntry {
-  const char* name;
-  const char* execute;
-  bool pause;
-  bool arguments;
-};
-
 struct SampleMenu {
   const char* name;
   std::initializer_list<SampleEntry> entries;
@@ -70,32 +63,12 @@ constexpr bool all_fit() {
 static_assert(all_fit(), "a sample name or command is longer than its field");
 static_assert(std::size(kMenus) <= kMaxMenus, "more sample menus than a store holds");
 
-ProgramEntry make_entry(const SampleEntry& sample, char drive) {
-  ProgramEntry entry;
-  std::memset(&entry, 0, sizeof entry);
-  set_text(entry.name, sample.name);
-  const char drive_text[] = {drive, '\0'};
-  set_text(entry.drive, drive_text);
-  set_text(entry.execute, sample.execute);
-  set_text(entry.protected_, "n");
-  set_text(entry.return_to_menu, "y");
-  set_text(entry.pause, sample.pause ? "y" : "n");
-  set_text(entry.arguments, sample.arguments ? "y" : "n");
-  return entry;
-}
-
 }  // namespace
 
 MenuStore windows_sample_store(char system_drive) {
   MenuStore store = default_store(kColourDefaults);
   for (const SampleMenu& menu : kMenus) {
-    const int m = store.menu_count++;
-    set_text(store.menus[m].name, menu.name);
-    int count = 0;
-    for (const SampleEntry& sample : menu.entries) {
-      store.items[m][count++] = make_entry(sample, system_drive);
-    }
-    store.menus[m].item_count = static_cast<std::uint8_t>(count);
+    add_sample_menu(store, menu.name, {menu.entries.begin(), menu.entries.size()}, system_drive);
   }
   return store;
 }

@@ -11,36 +11,8 @@ namespace vx {
 
 namespace {
 
-struct SampleEntry {
-  const char* name;
-  const char* execute;
-  bool pause;
-  bool arguments;
-};
-
-ProgramEntry make_entry(const SampleEntry& sample) {
-  ProgramEntry entry;
-  std::memset(&entry, 0, sizeof entry);
-  set_text(entry.name, sample.name);
-  set_text(entry.drive, "c");
-  set_text(entry.execute, sample.execute);
-  set_text(entry.protected_, "n");
-  set_text(entry.return_to_menu, "y");
-  set_text(entry.pause, sample.pause ? "y" : "n");
-  set_text(entry.arguments, sample.arguments ? "y" : "n");
-  return entry;
-}
-
 void add_menu(MenuStore& store, const char* name, const std::vector<SampleEntry>& entries) {
-  if (store.menu_count >= kMaxMenus) return;
-  int menu = store.menu_count++;
-  set_text(store.menus[menu].name, name);
-  int count = 0;
-  for (const SampleEntry& sample : entries) {
-    if (count == kMaxItems) break;
-    store.items[menu][count++] = make_entry(sample);
-  }
-  store.menus[menu].item_count = static_cast<std::uint8_t>(count);
+  add_sample_menu(store, name, entries, 'c');
 }
 
 // Programs that print and end: nothing in them reaches a shell.

@@ -38,4 +38,26 @@ MenuStore default_store(const Colours& colours) {
   return store;
 }
 
+void add_sample_menu(MenuStore& store, const char* name, std::span<const SampleEntry> entries,
+                     char drive) {
+  if (store.menu_count >= kMaxMenus) return;
+  const int menu = store.menu_count++;
+  set_text(store.menus[menu].name, name);
+  const char drive_text[] = {drive, '\0'};
+  int count = 0;
+  for (const SampleEntry& sample : entries) {
+    if (count == kMaxItems) break;
+    ProgramEntry& entry = store.items[menu][count++];
+    std::memset(&entry, 0, sizeof entry);
+    set_text(entry.name, sample.name);
+    set_text(entry.drive, drive_text);
+    set_text(entry.execute, sample.execute);
+    set_text(entry.protected_, "n");
+    set_text(entry.return_to_menu, "y");
+    set_text(entry.pause, sample.pause ? "y" : "n");
+    set_text(entry.arguments, sample.arguments ? "y" : "n");
+  }
+  store.menus[menu].item_count = static_cast<std::uint8_t>(count);
+}
+
 }  // namespace vx

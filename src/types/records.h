@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "types/cell.h"
 
@@ -63,6 +64,20 @@ void set_colours(MenuStore& store, const Colours& colours);
 // The built-in store: default title, Exit to Dos and Screen Saver entries,
 // no menus, and the given colours.
 MenuStore default_store(const Colours& colours);
+
+// A program entry that a set-up program offers in its sample menus: not
+// protected, returning to the menu, run from the root of its drive.
+struct SampleEntry {
+  const char* name;
+  const char* execute;
+  bool pause;
+  bool arguments;
+};
+
+// Adds a menu of sample entries, when the store has room for one; entries
+// beyond a menu's room are left out. `drive` is a lower-case letter.
+void add_sample_menu(MenuStore& store, const char* name, std::span<const SampleEntry> entries,
+                     char drive);
 
 // A flag means yes when its character is 'Y' or 'y'.
 inline bool flag_yes(const char* flag) {
