@@ -205,20 +205,11 @@ TEST_F(DataFileSession, AHeldSaveLockIsWaitedForBoundedly) {
   const int other = ::open(kSaveLockName, O_RDWR | O_CLOEXEC);
   ASSERT_GE(other, 0);
   ASSERT_EQ(::flock(other, LOCK_EX), 0);
-  const Bytes before = read_bytes(kDataFileName);
   add_menu(store, "Second");
-  int ticks = 0;
-  const LockWait wait{std::chrono::milliseconds(300), [&ticks] { ++ticks; }};
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(file.save(store, wait).result, SaveResult::busy);
-  const auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(waited, std::chrono::milliseconds(300));
-  EXPECT_LT(waited, std::chrono::milliseconds(1500));
-  EXPECT_GE(ticks, 3);
-  EXPECT_EQ(read_bytes(kDataFileName), before);
+  test::expect_busy_save(file, store);
 
   ::close(other);
-  EXPECT_EQ(file.save(store, wait).result, SaveResult::written);
+  EXPECT_EQ(file.save(store).result, SaveResult::written);
   EXPECT_EQ(read_bytes(kDataFileName), file_of(store));
 }
 

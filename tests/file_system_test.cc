@@ -42,25 +42,16 @@ TEST_F(FileSystemTest, AHeldSaveLockIsWaitedForBoundedly) {
   file.load(store);
   add_menu(store, "First");
   ASSERT_EQ(file.save(store).result, SaveResult::written);
-  const Bytes before = read_bytes(kDataFileName);
 
   auto other = std::make_unique<LockFile>();
   ASSERT_EQ(other->open(kSaveLockName, kDataFileName), 0);
   int error = 0;
   ASSERT_EQ(other->try_lock(error), LockAttempt::held);
   add_menu(store, "Second");
-  int ticks = 0;
-  const LockWait wait{std::chrono::milliseconds(300), [&ticks] { ++ticks; }};
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(file.save(store, wait).result, SaveResult::busy);
-  const auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(waited, std::chrono::milliseconds(300));
-  EXPECT_LT(waited, std::chrono::milliseconds(1500));
-  EXPECT_GE(ticks, 3);
-  EXPECT_EQ(read_bytes(kDataFileName), before);
+  test::expect_busy_save(file, store);
 
   other.reset();
-  EXPECT_EQ(file.save(store, wait).result, SaveResult::written);
+  EXPECT_EQ(file.save(store).result, SaveResult::written);
   EXPECT_EQ(read_bytes(kDataFileName), file_of(store));
 }
 

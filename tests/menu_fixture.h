@@ -10,6 +10,7 @@
 #include <unistd.h>
 #endif
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include "screen/headless_backend.h"
 #include "shell/app.h"
 #include "store/codec.h"
+#include "store/data_file.h"
 
 namespace vx::test {
 
@@ -132,6 +134,24 @@ inline std::int64_t utc_seconds(std::tm t) {
 #else
   return static_cast<std::int64_t>(timegm(&t));
 #endif
+}
+
+// While another session holds the save lock, a save tries again with its
+// clock going on, then gives up after the limit without writing.
+inline void expect_busy_save(DataFile& file, const MenuStore& store) {
+  std::ifstream in(file.path(), std::ios::binary);
+  const Bytes before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int ticks = 0;
+  const LockWait wait{std::chrono::milliseconds(300), [&ticks] { ++ticks; }};
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(file.save(store, wait).result, SaveResult::busy);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(300));
+  EXPECT_LT(waited, std::chrono::milliseconds(1500));
+  EXPECT_GE(ticks, 3);
+  std::ifstream after(file.path(), std::ios::binary);
+  EXPECT_EQ(Bytes((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()),
+            before);
 }
 
 // A console on the headless backend with a store, for driving single routines.
