@@ -156,54 +156,6 @@ TEST_F(SessionFolderTest, StaleSessionFoldersAreRemoved) {
   EXPECT_FALSE(std::filesystem::exists("base/m-Held12"));
 }
 
-// Only root and the user may write what m uses: not every user, not another
-// group than the user's private one; a root-owned sticky folder above the
-// menu folder (as /tmp) is the one exception.
-TEST(UnsafeBecause, WritableByOthersOrAnotherUsersIsRefused) {
-  const MenuUser user{1000, 1000};
-  const MenuUser no_private_group{1000, std::nullopt};
-  struct Case {
-    mode_t mode;
-    uid_t owner;
-    gid_t group;
-    bool above;
-    const MenuUser& who;
-    std::string why;
-  };
-  const Case cases[] = {
-      {S_IFDIR | 0755, 1000, 50, false, user, ""},
-      {S_IFDIR | 0700, 0, 0, false, user, ""},
-      {S_IFDIR | 0775, 1000, 1000, false, user, ""},
-      {S_IFREG | 0664, 0, 1000, false, user, ""},
-      {S_IFREG | 0644, 0, 0, false, user, ""},
-      {S_IFREG | 0200, 1000, 50, false, user, ""},
-      {S_IFDIR | 01777, 0, 0, true, user, ""},
-      {S_IFDIR | 01775, 0, 50, true, user, ""},
-      {S_IFDIR | 0775, 1000, 50, false, user, "is writable by its group (gid 50, mode 0775)"},
-      {S_IFDIR | 0775, 1000, 1000, true, no_private_group,
-       "is writable by its group (gid 1000, mode 0775)"},
-      {S_IFREG | 0660, 0, 50, false, user, "is writable by its group (gid 50, mode 0660)"},
-      {S_IFDIR | 02775, 0, 50, true, user, "is writable by its group (gid 50, mode 2775)"},
-      {S_IFDIR | 0777, 1000, 1000, false, user, "is writable by every user (mode 0777)"},
-      {S_IFDIR | 01777, 0, 0, false, user, "is writable by every user (mode 1777)"},
-      {S_IFDIR | 01777, 1000, 1000, true, user, "is writable by every user (mode 1777)"},
-      {S_IFDIR | 0777, 0, 0, true, user, "is writable by every user (mode 0777)"},
-      {S_IFDIR | 0702, 1000, 1000, false, user, "is writable by every user (mode 0702)"},
-      {S_IFREG | 0666, 0, 0, false, user, "is writable by every user (mode 0666)"},
-      {S_IFDIR | 0755, 1001, 1000, true, user, "belongs to another user (uid 1001)"},
-      {S_IFREG | 0600, 65534, 1000, false, user, "belongs to another user (uid 65534)"},
-  };
-  for (const Case& c : cases) {
-    struct stat info {};
-    info.st_mode = c.mode;
-    info.st_uid = c.owner;
-    info.st_gid = c.group;
-    EXPECT_EQ(unsafe_because(info, c.who, c.above), c.why)
-        << std::oct << c.mode << std::dec << " uid " << c.owner << " gid " << c.group
-        << (c.above ? " above" : "");
-  }
-}
-
 TEST_F(SessionFolderTest, TheFolderIsCheckedThenTheDataFileWhenThereIsOne) {
   const uid_t me = ::getuid();
   const std::string menus = here() + "/menus";
@@ -220,48 +172,6 @@ TEST_F(SessionFolderTest, TheFolderIsCheckedThenTheDataFileWhenThereIsOne) {
   ::chmod(menus.c_str(), 01777);
   EXPECT_EQ(menu_folder_refusal(menus, data, me),
             "m: refusing the menu folder " + menus + ": it is writable by every user (mode 1777).");
-}
-
-// Every folder from / down to what m uses passes the rule, and a link on the
-// way is followed only when its target passes too.
-TEST_F(SessionFolderTest, FoldersAboveAndLinkTargetsAreCheckedToo) {
-  const MenuUser me{::getuid(), std::nullopt};
-  for (const char* folder : {"up", "up/menus", "real", "open"}) {
-    std::filesystem::create_directory(folder);
-    ::chmod(folder, 0755);
-  }
-  std::ofstream("real/menu.dat") << "x";
-  std::ofstream("open/menu.dat") << "x";
-  ::chmod("real/menu.dat", 0644);
-  ::chmod("open/menu.dat", 0644);
-  ::chmod("open", 0777);
-  const std::string menus = here() + "/up/menus";
-  const std::string data = menus + "/velmarix.dat";
-  EXPECT_EQ(path_refusal(menus, me), "");
-  EXPECT_EQ(path_refusal(data, me), "") << "a data file yet to be made";
-  EXPECT_EQ(path_refusal(menus + "/../menus/./", me), "");
-
-  ASSERT_EQ(::symlink("../../real/menu.dat", data.c_str()), 0);
-  EXPECT_EQ(path_refusal(data, me), "");
-  std::filesystem::remove(data);
-  ASSERT_EQ(::symlink((here() + "/open/menu.dat").c_str(), data.c_str()), 0);
-  EXPECT_EQ(path_refusal(data, me), here() + "/open is writable by every user (mode 0777)");
-  std::filesystem::remove(data);
-  ASSERT_EQ(::symlink("velmarix.dat", data.c_str()), 0);
-  EXPECT_EQ(path_refusal(data, me), data + " is a chain of too many links");
-  std::filesystem::remove(data);
-
-  ::chmod("up", 0775);
-  struct stat up {};
-  ASSERT_EQ(::stat("up", &up), 0);
-  EXPECT_EQ(path_refusal(data, me), here() + "/up is writable by its group (gid " +
-                                        std::to_string(up.st_gid) + ", mode 0775)");
-  EXPECT_EQ(path_refusal(data, MenuUser{::getuid(), up.st_gid}), "")
-      << "the user's private group may write";
-  ::chmod("up", 0755);
-  ::chmod(menus.c_str(), 0777);
-  EXPECT_EQ(menu_folder_refusal(menus, data, ::getuid()),
-            "m: refusing the menu folder " + menus + ": it is writable by every user (mode 0777).");
 }
 
 TEST(KioskName, TheNameM_kioskAsCommandOrLoginShell) {

@@ -85,7 +85,8 @@ std::string unreadable_because(const std::string& path) {
 // What stays the same for the whole session.
 struct Settings {
   std::string menu_program;
-  std::string marker;     // the display marker, the menu's first argument
+  std::string marker;  // the display marker, the menu's first argument
+  std::string menu_folder;
   std::string data_file;  // in the menu folder
   vx::DriveRoots roots;
   bool kiosk = false;
@@ -116,6 +117,14 @@ int run_cycle(const Settings& settings, const vx::SessionFolder& session,
   // Menus in a row that ended without a script.
   int failures = 0;
   while (vx::stop_signal() == 0) {
+    // The menu folder is checked again at every start of the menu: one that
+    // was missing at first may have been made by someone else since.
+    if (std::string refusal =
+            vx::menu_folder_refusal(settings.menu_folder, settings.data_file, ::getuid());
+        !refusal.empty()) {
+      std::fprintf(stderr, "%s\n", refusal.c_str());
+      return 1;
+    }
     // The menu starts in the folder that was made for the session, whatever
     // its name stands for now.
     if (!session.enter()) {
@@ -234,6 +243,7 @@ int main(int argc, char** argv) {
   const std::string start = vx::working_directory();
   const std::string folder = vx::absolute_path(vx::session_menu_folder(environment), start);
   Settings settings;
+  settings.menu_folder = folder;
   settings.data_file = folder + "/" + vx::kDataFileName;
   // The menu folder itself is made by the menu's first save, not here.
   if (folder == vx::absolute_path(vx::system_menu_folder(environment), start)) {

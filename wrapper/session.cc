@@ -3,8 +3,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <unistd.h>
@@ -15,7 +13,9 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "store/paths.h"
 #include "store/read_file.h"
+#include "store/trust.h"
 
 namespace vx {
 
@@ -260,166 +260,18 @@ int remove_stale_sessions(const std::vector<std::string>& bases, uid_t user) {
   return removed;
 }
 
-MenuUser menu_user(uid_t uid) {
-  MenuUser user{uid, std::nullopt};
-  const passwd* account = ::getpwuid(uid);
-  if (account == nullptr) return user;
-  const std::string name = account->pw_name;
-  const gid_t primary = account->pw_gid;
-  const group* entry = ::getgrgid(primary);
-  if (entry == nullptr || name != entry->gr_name) return user;
-  for (char* const* member = entry->gr_mem; *member != nullptr; ++member) {
-    if (name != *member) return user;
-  }
-  user.private_group = primary;
-  return user;
-}
-
-std::string unsafe_because(const struct stat& info, const MenuUser& user, bool above) {
-  char detail[80];
-  const auto mode = static_cast<unsigned>(info.st_mode & 07777);
-  // Where others cannot rename or remove what is not theirs.
-  const bool shared_sticky = above && info.st_uid == 0 && (info.st_mode & S_ISVTX) != 0;
-  if ((info.st_mode & S_IWOTH) != 0 && !shared_sticky) {
-    std::snprintf(detail, sizeof detail, "is writable by every user (mode %04o)", mode);
-    return detail;
-  }
-  if (info.st_uid != 0 && info.st_uid != user.uid) {
-    std::snprintf(detail, sizeof detail, "belongs to another user (uid %u)",
-                  static_cast<unsigned>(info.st_uid));
-    return detail;
-  }
-  if ((info.st_mode & S_IWGRP) != 0 && !shared_sticky && info.st_gid != user.private_group) {
-    std::snprintf(detail, sizeof detail, "is writable by its group (gid %u, mode %04o)",
-                  static_cast<unsigned>(info.st_gid), mode);
-    return detail;
-  }
-  return std::string();
-}
-
-namespace {
-
-constexpr int kMostLinks = 40;
-
-// What is wrong with `path` or anything it goes through, as the rest of a
-// message ("it is writable by ...", "/srv is writable by ..."); "" when
-// nothing is. Every folder from / down is checked, and every link on the way
-// (its owner; its target is then walked the same way). What does not exist
-// is not checked: the folder is made by m, the data file by the first save.
-class PathCheck {
- public:
-  explicit PathCheck(const MenuUser& user) : user_(user) {}
-
-  std::string run(const std::string& path) {
-    links_ = 0;
-    std::string why;
-    walk("/", split(path), why);
-    return why;
-  }
-
- private:
-  static std::vector<std::string> split(const std::string& path) {
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : path + "/") {
-      if (c != '/') {
-        part += c;
-      } else if (!part.empty()) {
-        parts.push_back(part);
-        part.clear();
-      }
-    }
-    return parts;
-  }
-  static std::string join(const std::string& folder, const std::string& name) {
-    return (folder == "/" ? std::string() : folder) + "/" + name;
-  }
-  static std::string parent(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
-  }
-
-  // Walks `parts` from the real folder `at`; false once something is wrong
-  // (then `why` says what) or the path ends early.
-  bool walk(std::string at, const std::vector<std::string>& parts, std::string& why) {
-    if (parts.empty()) return check(at, true, why);
-    if (!check(at, false, why)) return false;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-      const bool last = i + 1 == parts.size();
-      if (parts[i] == ".") {
-        if (last) return check(at, true, why);
-        continue;
-      }
-      if (parts[i] == "..") {
-        at = parent(at);
-        if (last) return check(at, true, why);
-        continue;
-      }
-      const std::string next = join(at, parts[i]);
-      struct stat info {};
-      if (::lstat(next.c_str(), &info) != 0) return false;
-      if (S_ISLNK(info.st_mode)) {
-        if (!judge(next, info, false, last, why)) return false;
-        if (++links_ > kMostLinks) {
-          why = next + " is a chain of too many links";
-          return false;
-        }
-        std::vector<char> target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) +
-                                 1);
-        const ssize_t n = ::readlink(next.c_str(), target.data(), target.size());
-        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return false;
-        const std::string to(target.data(), static_cast<std::size_t>(n));
-        std::vector<std::string> rest = split(to);
-        rest.insert(rest.end(), parts.begin() + static_cast<std::ptrdiff_t>(i) + 1, parts.end());
-        if (rest.empty()) return walk(to[0] == '/' ? "/" : at, {"."}, why);
-        return walk(to[0] == '/' ? "/" : at, rest, why);
-      }
-      if (!judge(next, info, !last, last, why)) return false;
-      if (!last && !S_ISDIR(info.st_mode)) return false;
-      at = next;
-    }
-    return true;
-  }
-
-  bool check(const std::string& path, bool last, std::string& why) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return false;
-    return judge(path, info, !last, last, why);
-  }
-
-  // `above`: a folder above what is checked, where a root-owned sticky
-  // folder may be writable by all. `last`: what is checked itself, which
-  // messages call "it".
-  bool judge(const std::string& path, const struct stat& info, bool above, bool last,
-             std::string& why) const {
-    // A link can be made by anyone in a folder they may write to, which the
-    // rule keeps to root and the user; its owner is what counts.
-    struct stat judged = info;
-    if (S_ISLNK(info.st_mode)) judged.st_mode &= ~static_cast<mode_t>(S_IWGRP | S_IWOTH);
-    const std::string reason = unsafe_because(judged, user_, above);
-    if (reason.empty()) return true;
-    why = (last && !S_ISLNK(info.st_mode) ? std::string("it") : path) + " " + reason;
-    return false;
-  }
-
-  const MenuUser& user_;
-  int links_ = 0;
-};
-
-}  // namespace
-
-std::string path_refusal(const std::string& path, const MenuUser& user) {
-  return PathCheck(user).run(path);
-}
-
 std::string menu_folder_refusal(const std::string& folder, const std::string& data_file,
                                 uid_t uid) {
-  const MenuUser user = menu_user(uid);
-  std::string why = path_refusal(folder, user);
-  if (!why.empty()) return "m: refusing the menu folder " + folder + ": " + why + ".";
-  why = path_refusal(data_file, user);
-  if (!why.empty()) return "m: refusing the data file " + data_file + ": " + why + ".";
-  return std::string();
+  const TrustedUser user = trusted_user(uid);
+  TrustOutcome outcome;
+  const TrustedFolder held = TrustedFolder::open(folder, user, MakeFolders::no, outcome);
+  // A folder yet to be made is made, and checked, by the menu's first save.
+  if (outcome.result == TrustOutcome::missing) return std::string();
+  if (!outcome.ok())
+    return "m: refusing the menu folder " + folder + ": " + outcome.because(folder) + ".";
+  outcome = judge_file(held, base_name(data_file), user);
+  if (outcome.ok() || outcome.result == TrustOutcome::missing) return std::string();
+  return "m: refusing the data file " + data_file + ": " + outcome.because(data_file) + ".";
 }
 
 }  // namespace vx

@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,31 +68,9 @@ class SessionFolder {
 // are left alone. Returns how many went.
 int remove_stale_sessions(const std::vector<std::string>& bases, uid_t user);
 
-// The user m runs for and their private group: the primary group, when it
-// is named like the user and has no other members.
-struct MenuUser {
-  uid_t uid = 0;
-  std::optional<gid_t> private_group;
-};
-// From the password and group databases.
-MenuUser menu_user(uid_t uid);
-
-// Why m will not use a folder or a file, as the rest of a sentence ("is
-// writable by every user (mode 0777)"), or "" when it may. It must belong to
-// root or the user, and no one else may write to it: not every user, and
-// not its group unless that is the user's private group. The one exception,
-// for a folder `above` the menu folder, is a root-owned sticky folder such
-// as /tmp, where no one can rename or remove what is not theirs.
-std::string unsafe_because(const struct stat& info, const MenuUser& user, bool above = false);
-
-// Why m will not use `path`: what is wrong with it, with a folder above it
-// up to /, or with a link on the way (a link counts by its owner, and its
-// target must pass in turn), as the rest of a sentence ("it belongs to ...",
-// "/srv is writable by ..."); "" when nothing is.
-std::string path_refusal(const std::string& path, const MenuUser& user);
-
 // The one-line message that refuses the menu folder or the data file in it
-// (both absolute paths) by that rule; "" when both may be used.
+// (both absolute paths) by the trust rule (store/trust.h), for the user
+// `uid`; "" when both may be used, or the folder is yet to be made.
 std::string menu_folder_refusal(const std::string& folder, const std::string& data_file, uid_t uid);
 
 }  // namespace vx

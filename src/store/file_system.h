@@ -8,16 +8,10 @@
 #include <cstdint>
 #include <string>
 
+#include "store/trust.h"
 #include "types/cell.h"
 
 namespace vx {
-
-// Who may own a menu's files besides root: the user id on POSIX. Windows has
-// no such number; there it is 0 and nothing checks it.
-using UserId = std::uint32_t;
-
-// The user this program runs as.
-UserId effective_user();
 
 // Reads the file at `path` into `bytes`, at most `limit` bytes of it. Never
 // waits: a FIFO or a device is not read. True with `exists` false when there

@@ -15,8 +15,6 @@
 
 namespace vx {
 
-static_assert(std::is_same_v<UserId, uid_t>, "a user id fits UserId");
-
 namespace {
 
 // The lock file never follows a link and is never a FIFO or a device. A new
@@ -60,10 +58,6 @@ int open_lock_file(const std::string& path, const struct stat* data) {
 }
 
 }  // namespace
-
-UserId effective_user() {
-  return ::geteuid();
-}
 
 bool read_current_file(const std::string& path, std::size_t limit, bool& exists, Bytes& bytes,
                        int& error) {

@@ -31,10 +31,6 @@ bool regular_file(HANDLE file) {
 
 }  // namespace
 
-UserId effective_user() {
-  return 0;
-}
-
 bool read_current_file(const std::string& path, std::size_t limit, bool& exists, Bytes& bytes,
                        int& error) {
   exists = false;

@@ -33,9 +33,14 @@
 #include <optional>
 #include <string>
 
-#include "store/file_system.h"
-
 namespace vx {
+
+// Who may own a menu's files besides root: the user id on POSIX. Windows has
+// no such number; there it is 0 and nothing checks it.
+using UserId = std::uint32_t;
+
+// The user this program runs as.
+UserId effective_user();
 
 // Who the files are checked for.
 struct TrustedUser {
@@ -104,7 +109,7 @@ class TrustedFolder {
   static TrustedFolder open(const std::string& path, const TrustedUser& user, MakeFolders make,
                             TrustOutcome& outcome);
 
-  bool held() const { return fd_ >= 0; }
+  bool held() const { return held_; }
   // An O_PATH descriptor on POSIX: for openat, fstatat, renameat and the like.
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }
@@ -115,6 +120,7 @@ class TrustedFolder {
 
  private:
   int fd_ = -1;
+  bool held_ = false;
   std::string path_;
 };
 
@@ -131,5 +137,11 @@ struct TrustedFile {
 // a link is judged by its owner and its target's folder opened by the rule.
 TrustOutcome resolve_trusted_file(const TrustedFolder& folder, const std::string& name,
                                   const TrustedUser& user, TrustedFile& file);
+
+// Judges the file `name` in `folder` (a link: its target, see above) by the
+// rule; a file that does not exist is missing. For a check before the file
+// is used: whoever reads it judges the descriptor they read.
+TrustOutcome judge_file(const TrustedFolder& folder, const std::string& name,
+                        const TrustedUser& user);
 
 }  // namespace vx
