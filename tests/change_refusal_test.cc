@@ -10,6 +10,7 @@
 
 #include "program_fixture.h"
 #include "shell/saving.h"
+#include "store/codec.h"
 #include "store/password_file.h"
 
 namespace vx {
@@ -168,9 +169,11 @@ TEST_F(ChangeRefusalRun, ADataFileThatCannotBeReadIsToldOfAtStart) {
 
 // In a hashed menu the password page shows no password: an empty field
 // keeps its hash, a typed one replaces it, and the data file keeps empty
-// password fields.
+// password fields but for the mark of a hashed menu.
 TEST_F(ChangeRefusalRun, TheDialogOfAHashedMenuSetsNewHashes) {
-  save_data(default_store(kColourDefaults));
+  MenuStore marked = default_store(kColourDefaults);
+  set_hashed_mark(marked);
+  save_data(marked);
   const std::string program = hash_password("prog");
   write_text(kHashFileName, program + "\n\n");
   std::vector<KeyCode> dialog = {'m', key::kEnter, key::kEnter, key::kEnter, ' '};
@@ -195,9 +198,11 @@ TEST_F(ChangeRefusalRun, TheDialogOfAHashedMenuSetsNewHashes) {
   ASSERT_TRUE(parse_hash_file(std::string(text.begin(), text.end()), hashes));
   EXPECT_EQ(hashes.program, program);
   EXPECT_TRUE(hash_matches(hashes.config, "new"));
-  const MenuStore saved = saved_store();
-  EXPECT_STREQ(saved.program_password, "");
-  EXPECT_STREQ(saved.config_password, "");
+  MenuStore saved{};
+  decode_store(saved, collapse_newlines(read_bytes(kDataFileName)));
+  EXPECT_STREQ(saved.program_password, kHashedMark);
+  EXPECT_STREQ(saved.config_password, kHashedMark);
+  EXPECT_STREQ(saved_store().program_password, "") << "the mark is never shown";
 }
 
 // A protected entry of a hashed menu opens to its hash's password only,
@@ -207,6 +212,7 @@ TEST_F(ChangeRefusalRun, AHashedMenuChecksTheHashAndABrokenOneOpensNothing) {
   MenuStore store = default_store(kColourDefaults);
   test::add_menu(store, "A", {"secret"});
   set_text(store.items[0][0].protected_, "y");
+  set_hashed_mark(store);
   set_text(store.program_password, "field");
   save_data(store);
   write_text(kHashFileName, hash_password("hashed") + "\n\n");
@@ -233,7 +239,8 @@ TEST_F(ChangeRefusalRun, AHashedMenuChecksTheHashAndABrokenOneOpensNothing) {
   EXPECT_FALSE(ended);
   EXPECT_FALSE(exists("batch.bat"));
   EXPECT_EQ(message(22), "secret is protected.");
-  EXPECT_EQ(message(23), "Cannot check the password: velmarix.hash is writable by every user");
+  EXPECT_EQ(message(23),
+            "Cannot check passwords: velmarix.hash is writable by every user (mode 0666)");
 }
 
 }  // namespace

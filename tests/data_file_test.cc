@@ -50,9 +50,11 @@ TEST_F(DataFileSession, WritesOnlyWhatChanged) {
   EXPECT_EQ(file.save(loaded).result, SaveResult::unchanged);
 }
 
-TEST_F(DataFileSession, AFileThatNeedsRewritingIsWritten) {
-  // No file, a short file, and one with bytes after the records: each is
-  // written by the first save, though nothing was changed.
+// A missing file is written by the first save. A file that the reader
+// mends (a short one, one with bytes after the records) is not written for
+// that alone, so a read-only menu quits without a word; the first change
+// writes it whole.
+TEST_F(DataFileSession, AFileIsRewrittenOnlyWhenSomethingChanged) {
   MenuStore store = fresh();
   const Bytes whole = file_of(store);
   Bytes longer = whole;
@@ -65,8 +67,16 @@ TEST_F(DataFileSession, AFileThatNeedsRewritingIsWritten) {
     DataFile file(kDataFileName);
     MenuStore loaded = fresh();
     file.load(loaded);
+    if (!on_disk) {
+      EXPECT_EQ(file.save(loaded).result, SaveResult::written);
+      EXPECT_EQ(read_bytes(kDataFileName), whole);
+      continue;
+    }
+    EXPECT_EQ(file.save(loaded).result, SaveResult::unchanged);
+    EXPECT_EQ(read_bytes(kDataFileName), *on_disk);
+    add_menu(loaded, "Changed");
     EXPECT_EQ(file.save(loaded).result, SaveResult::written);
-    EXPECT_EQ(read_bytes(kDataFileName), whole);
+    EXPECT_EQ(read_bytes(kDataFileName), file_of(loaded));
   }
 }
 
@@ -183,8 +193,8 @@ TEST_F(DataFileSession, AKilledSaveLeavesTheOldFileOrTheNew) {
 
 // A save waits a bounded time for another session's save, with the waiting
 // program's clock going on, then gives up without writing. The lock file is
-// made by the first save that writes, with the data file's mode less read
-// for others, so no mere reader can hold it.
+// made by the first save that writes, the saving user's alone (0600) even
+// where others may read the data file, so no mere reader can hold it.
 TEST_F(DataFileSession, AHeldSaveLockIsWaitedForBoundedly) {
   MenuStore store = fresh();
   write_bytes(kDataFileName, file_of(store));
@@ -199,7 +209,7 @@ TEST_F(DataFileSession, AHeldSaveLockIsWaitedForBoundedly) {
   struct stat info {};
   ASSERT_EQ(::lstat(kSaveLockName, &info), 0);
   EXPECT_TRUE(S_ISREG(info.st_mode));
-  EXPECT_EQ(info.st_mode & 07777, 0660u);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
 
   // Another session's hold: a lock on another open file of the same name.
   const int other = ::open(kSaveLockName, O_RDWR | O_CLOEXEC);
@@ -319,6 +329,7 @@ TEST_F(SavingRun, ASaveHeldUpElsewhereIsGivenUpAndReloaded) {
   test::add_menu(on_disk, "Stored");
   save_data(on_disk);
   std::ofstream(kSaveLockName).close();
+  ::chmod(kSaveLockName, 0600);
   const int other = ::open(kSaveLockName, O_RDWR | O_CLOEXEC);
   ASSERT_GE(other, 0);
   ASSERT_EQ(::flock(other, LOCK_EX), 0);

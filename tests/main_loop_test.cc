@@ -358,8 +358,8 @@ TEST_F(ProgramRun, QuitFromAFreshFolderWritesBothFiles) {
 }
 
 // Fields keep the bytes behind their terminator, so a run that changes
-// nothing saves the file it read byte for byte; only a field without any
-// terminator gets one.
+// nothing leaves the file it read byte for byte, a field without any
+// terminator too.
 TEST_F(ProgramRun, ARunThatChangesNothingSavesTheFileUnchanged) {
   MenuStore store = default_store(kColourDefaults);
   test::add_menu(store, "Menu", {"Entry"});
@@ -382,16 +382,16 @@ TEST_F(ProgramRun, ARunThatChangesNothingSavesTheFileUnchanged) {
   ASSERT_TRUE(ended);
   EXPECT_EQ(read_bytes(kDataFileName), before);
 
-  // A field with no terminator at all is the one that changes.
+  // A field with no terminator at all is mended in memory only: the file is
+  // not written again for that alone.
   std::fill(std::begin(store.config_password), std::end(store.config_password), 'k');
   save_data(store);
-  Bytes expected = read_bytes(kDataFileName);
-  expected[88 + 15] = 0;
+  const Bytes unterminated = read_bytes(kDataFileName);
   backend.push_seconds(1);
   keys({key::kEsc});
   run();
   ASSERT_TRUE(ended);
-  EXPECT_EQ(read_bytes(kDataFileName), expected);
+  EXPECT_EQ(read_bytes(kDataFileName), unterminated);
 }
 
 TEST_F(ProgramRun, FirstScreenShowsFrameStatusAndClock) {

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "menu_fixture.h"
 #include "store/codec.h"
@@ -96,21 +98,41 @@ TEST(PasswordChecks, ClearHashedAndBrokenMenus) {
   }
 }
 
-TEST_F(HashFileTest, OnlyAPlainFileOfRootOrTheUserNotWritableByAllIsTrusted) {
-  EXPECT_EQ(read_passwords(kHashFileName, ::geteuid()).state, HashState::clear);
+// The hash file is judged by the rule of every file the menu uses: a file
+// that anyone but root and the user could write, by its mode, its group or
+// an ACL, could have been emptied, and would open every gate.
+TEST_F(HashFileTest, OnlyAPlainFileThatNobodyElseCanWriteIsTrusted) {
+  const TrustedUser me = trusted_user(::geteuid());
+  auto read_here = [](const TrustedUser& user) {
+    TrustOutcome outcome;
+    const TrustedFolder here = TrustedFolder::open(".", user, MakeFolders::no, outcome);
+    EXPECT_TRUE(outcome.ok()) << outcome.because(".");
+    return read_passwords(here, user);
+  };
+  EXPECT_EQ(read_here(me).state, HashState::clear);
 
   write_text(kHashFileName, "$y$a$b\n\n");
   ::chmod(kHashFileName, 0644);
-  Passwords passwords = read_passwords(kHashFileName, ::geteuid());
+  Passwords passwords = read_here(me);
   EXPECT_EQ(passwords.state, HashState::hashed);
   EXPECT_EQ(passwords.hashes.program, "$y$a$b");
 
+  const bool acls = std::system("command -v setfacl >/dev/null") == 0;
+  struct stat folder {};
+  ASSERT_EQ(::stat(".", &folder), 0);
   struct Case {
     const char* name;
     std::function<void()> make;
-    const char* reason;
+    std::string reason;
   } cases[] = {
-      {"writable by all", [] { ::chmod(kHashFileName, 0646); }, "is writable by every user"},
+      {"writable by all", [] { ::chmod(kHashFileName, 0646); },
+       "is writable by every user (mode 0646)"},
+      {"writable by a group not the user's own",
+       [] {
+         ASSERT_EQ(::chown(kHashFileName, static_cast<uid_t>(-1), 4), 0);
+         ::chmod(kHashFileName, 0664);
+       },
+       "is writable by its group (gid 4, mode 0664)"},
       {"a link",
        [] {
          std::filesystem::rename(kHashFileName, "real");
@@ -130,21 +152,39 @@ TEST_F(HashFileTest, OnlyAPlainFileOfRootOrTheUserNotWritableByAllIsTrusted) {
     std::filesystem::remove_all("real");
     write_text(kHashFileName, "$y$a$b\n\n");
     ::chmod(kHashFileName, 0644);
+    if (::geteuid() != 0 && std::string(c.name).find("group") != std::string::npos) continue;
     c.make();
-    passwords = read_passwords(kHashFileName, ::geteuid());
+    passwords = read_here(me);
     EXPECT_EQ(passwords.state, HashState::broken) << c.name;
     EXPECT_EQ(passwords.reason, c.reason) << c.name;
+  }
+  // Write granted to another user through an ACL, with or without the
+  // mask letting it through today.
+  if (acls) {
+    for (const char* mask : {"rw", "r"}) {
+      std::filesystem::remove_all(kHashFileName);
+      write_text(kHashFileName, "$y$a$b\n\n");
+      const std::string command =
+          std::string("setfacl -m u:65534:rw,m::") + mask + " " + kHashFileName;
+      ASSERT_EQ(std::system(command.c_str()), 0);
+      passwords = read_here(me);
+      EXPECT_EQ(passwords.state, HashState::broken) << "mask " << mask;
+      EXPECT_EQ(passwords.reason, "grants write to user 65534 through an ACL") << "mask " << mask;
+    }
   }
   // Someone else's file: only root's and the user's own are trusted.
   std::filesystem::remove_all(kHashFileName);
   write_text(kHashFileName, "\n\n");
-  uid_t owner = ::geteuid();
-  if (owner == 0) {
-    owner = 1;
-    ASSERT_EQ(::chown(kHashFileName, owner, owner), 0);
+  TrustedUser owner = me;
+  if (owner.uid == 0) {
+    owner.uid = 1;
+    ASSERT_EQ(::chown(kHashFileName, owner.uid, owner.uid), 0);
   }
-  EXPECT_EQ(read_passwords(kHashFileName, owner).state, HashState::hashed);
-  EXPECT_EQ(read_passwords(kHashFileName, owner + 1).state, HashState::broken);
+  EXPECT_EQ(read_here(owner).state, HashState::hashed);
+  TrustedUser stranger = owner;
+  stranger.uid = owner.uid + 1;
+  EXPECT_EQ(read_here(stranger).reason,
+            "belongs to another user (uid " + std::to_string(owner.uid) + ")");
 }
 
 // New hashes go to the hash file, readable by every user of the menu, and

@@ -63,6 +63,8 @@ std::string change_refusal(const App& app) {
       return "the file cannot be read.";
     case ChangeRefusal::passwords_unreadable:
       return std::string("the file ") + kHashFileName + " cannot be read.";
+    case ChangeRefusal::untrusted:
+      return "someone else could change its files.";
   }
   if (app.kiosk && !password_set(app.store, app.data_file.passwords(), PasswordKind::config)) {
     return "no configuration password is set.";
@@ -99,9 +101,16 @@ std::string load_message(const LoadOutcome& outcome, const DataFile& file) {
     }
     return "Cannot read " + file.name() + ": " + why + "; built-in settings.";
   }
+  if (outcome.result == LoadResult::untrusted) {
+    return "Refusing " + file.name() + ": " + outcome.reason + "; built-in settings.";
+  }
   const Passwords& passwords = file.passwords();
   if (passwords.state == HashState::broken) {
     return std::string("The file ") + kHashFileName + " " + passwords.reason + ".";
+  }
+  // Until it carries the mark, a lost hash file would open every gate.
+  if (file.lacks_hashed_mark()) {
+    return file.name() + " lacks the mark of hashed passwords; the next save adds it.";
   }
   return std::string();
 }

@@ -8,6 +8,7 @@
 
 #include "store/codec.h"
 #include "store/file_system.h"
+#include "store/held_files.h"
 #include "store/paths.h"
 
 namespace vx {
@@ -16,12 +17,12 @@ namespace {
 
 constexpr std::chrono::milliseconds kLockRetry{50};
 
-// Takes the save lock of a menu folder: opens its lock file, making it when
-// missing, and waits for the lock. Gives `written` once the lock is held,
-// else why the save cannot go on.
-SaveResult take_save_lock(LockFile& lock, const std::string& lock_path,
-                          const std::string& data_path, const LockWait& wait, int& error) {
-  error = lock.open(lock_path, data_path);
+// Takes the save lock of a held menu folder: opens its lock file, making it
+// when missing, and waits for the lock. Gives `written` once the lock is
+// held, else why the save cannot go on.
+SaveResult take_save_lock(HeldLock& lock, const TrustedFolder& folder, const LockWait& wait,
+                          int& error) {
+  error = lock.open(folder, kSaveLockName);
   if (error != 0) return SaveResult::cannot_create;
   const auto deadline = std::chrono::steady_clock::now() + wait.limit;
   // The lock is never waited for by the system, which could wait for ever on
@@ -37,66 +38,134 @@ SaveResult take_save_lock(LockFile& lock, const std::string& lock_path,
         break;
     }
     const auto left = deadline - std::chrono::steady_clock::now();
-    if (left <= std::chrono::steady_clock::duration::zero()) return SaveResult::busy;
+    if (left <= std::chrono::steady_clock::duration::zero()) {
+      error = EBUSY;
+      return SaveResult::busy;
+    }
     if (wait.tick) wait.tick();
     std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, kLockRetry));
   }
 }
 
-}  // namespace
-
-bool DataFile::read_current(bool& exists, Bytes& bytes, int& error) const {
-  // Whatever lies beyond what any counts can ask for is never read, so a
-  // huge file costs no memory; one byte more tells that it is there.
-  return read_current_file(path_, longest_data_file() + 1, exists, bytes, error);
+// Whatever lies beyond what any counts can ask for is never read, so a huge
+// file costs no memory; one byte more tells that it is there.
+HeldRead read_data(const TrustedFile& file, const TrustedUser& user) {
+  return read_held_file(file.folder, file.name, user, longest_data_file() + 1);
 }
+
+}  // namespace
 
 std::string DataFile::name() const {
   return base_name(path_);
 }
 
+TrustOutcome DataFile::hold(MakeFolders make) {
+  TrustOutcome outcome;
+  folder_ = TrustedFolder::open(folder_of(path_), user_, make, outcome);
+  if (!outcome.ok()) return outcome;
+  return resolve_trusted_file(folder_, name(), user_, file_);
+}
+
+Bytes DataFile::file_bytes(const MenuStore& store) const {
+  if (passwords_.state != HashState::hashed) return expand_newlines(encode_store(store));
+  MenuStore marked = store;
+  set_hashed_mark(marked);
+  return expand_newlines(encode_store(marked));
+}
+
 LoadOutcome DataFile::load(MenuStore& store) {
-  int error = 0;
-  readable_ = read_current(exists_, known_, error);
-  read_error_ = error;
-  if (!readable_) return LoadOutcome{LoadResult::unreadable, error};
-  passwords_ = read_passwords(hash_path(), effective_user());
+  user_ = trusted_user(effective_user());
+  readable_ = true;
+  read_error_ = 0;
+  exists_ = false;
+  known_.clear();
+  normal_.clear();
+  marked_ = false;
+  passwords_ = Passwords{};
+  hash_text_.clear();
+  const TrustOutcome held = hold(MakeFolders::no);
+  // A folder yet to be made holds nothing; the first save makes it.
+  if (held.result == TrustOutcome::missing && !folder_.held()) {
+    return LoadOutcome{LoadResult::missing, 0, ""};
+  }
+  if (held.result == TrustOutcome::refused) {
+    readable_ = false;
+    read_error_ = EPERM;
+    return LoadOutcome{LoadResult::untrusted, EPERM, held.because(path_)};
+  }
+  if (!held.ok()) {
+    // A link to a folder that is not there is a link to a missing file,
+    // which is never replaced.
+    readable_ = false;
+    read_error_ = held.result == TrustOutcome::missing ? ENOENT : held.error;
+    return LoadOutcome{LoadResult::unreadable, read_error_, ""};
+  }
+  HeldRead read = read_data(file_, user_);
+  if (!read.distrust.empty()) {
+    readable_ = false;
+    read_error_ = EPERM;
+    const std::string at = file_.link ? file_.folder.path_of(file_.name) : std::string("it");
+    return LoadOutcome{LoadResult::untrusted, EPERM, at + " " + read.distrust};
+  }
+  if (read.error != 0 || (file_.link && !read.exists)) {
+    readable_ = false;
+    read_error_ = read.error != 0 ? read.error : ENOENT;
+    return LoadOutcome{LoadResult::unreadable, read_error_, ""};
+  }
+  exists_ = read.exists;
+  known_ = std::move(read.bytes);
+  passwords_ = read_passwords(folder_, user_);
   hash_text_ = passwords_.state == HashState::hashed ? hash_file_text(passwords_.hashes) : "";
-  if (!exists_) return LoadOutcome{LoadResult::missing, 0};
+  if (!exists_) return LoadOutcome{LoadResult::missing, 0, ""};
   decode_store(store, collapse_newlines(known_));
+  marked_ = has_hashed_mark(store);
+  clear_hashed_mark(store);
+  // A hashed menu whose hash file is gone keeps its gates shut.
+  if (marked_ && passwords_.state == HashState::clear) {
+    passwords_.state = HashState::broken;
+    passwords_.reason = "is missing; no password opens";
+  }
+  normal_ = file_bytes(store);
   return LoadOutcome{};
 }
 
 SaveOutcome DataFile::save(const MenuStore& store, const LockWait& wait) {
   if (!readable_) return SaveOutcome{SaveResult::cannot_create, read_error_};
   if (passwords_.state == HashState::broken) return SaveOutcome{SaveResult::cannot_create, EACCES};
-  Bytes bytes = expand_newlines(encode_store(store));
+  Bytes bytes = file_bytes(store);
   const std::string hash_text =
       passwords_.state == HashState::hashed ? hash_file_text(passwords_.hashes) : "";
-  const bool data_changed = !exists_ || bytes != known_;
+  const bool data_changed = !exists_ || (bytes != known_ && bytes != normal_);
   if (!data_changed && hash_text == hash_text_) return SaveOutcome{SaveResult::unchanged, 0};
 
-  if (const int error = make_missing_folders(folder_of(path_)); error != 0) {
-    return SaveOutcome{SaveResult::cannot_create, error};
+  if (!folder_.held()) {
+    // The folder is made now, by this user, and checked on the way.
+    const TrustOutcome held = hold(MakeFolders::private_to_user);
+    if (!held.ok()) {
+      return SaveOutcome{SaveResult::cannot_create,
+                         held.result == TrustOutcome::failed ? held.error : EPERM};
+    }
   }
-  // The refusal replace_file would give, asked first: no lock file is made
-  // for a save that cannot happen.
-  if (const RefusalOutcome refused = replace_refusal(path_, FileMode::keep_existing);
+  // The refusal replace_file_at would give, asked first: no lock file is
+  // made for a save that cannot happen.
+  if (const RefusalOutcome refused =
+          replace_refusal_at(file_.folder, file_.name, FileMode::keep_existing);
       !refused.ok()) {
     return SaveOutcome{SaveResult::cannot_create, refused.error};
   }
-  LockFile lock;
+  HeldLock lock;
   int error = 0;
-  const std::string lock_path = folder_of(path_) + "/" + kSaveLockName;
-  if (SaveResult taken = take_save_lock(lock, lock_path, path_, wait, error);
-      taken != SaveResult::written) {
+  if (SaveResult taken = take_save_lock(lock, folder_, wait, error); taken != SaveResult::written) {
     return SaveOutcome{taken, error};
   }
-  bool exists = false;
-  Bytes current;
-  if (!read_current(exists, current, error)) return SaveOutcome{SaveResult::cannot_create, error};
-  if (exists != exists_ || current != known_) return SaveOutcome{SaveResult::changed_elsewhere, 0};
-  remove_stale_temporaries(path_);
+  HeldRead current = read_data(file_, user_);
+  if (!current.ok()) {
+    return SaveOutcome{SaveResult::cannot_create, current.error != 0 ? current.error : EPERM};
+  }
+  if (current.exists != exists_ || current.bytes != known_) {
+    return SaveOutcome{SaveResult::changed_elsewhere, 0};
+  }
+  remove_stale_temporaries_at(file_.folder, file_.name);
   auto failed = [](const WriteOutcome& written) {
     return SaveOutcome{written.result == WriteResult::cannot_create ? SaveResult::cannot_create
                                                                     : SaveResult::write_failed,
@@ -105,20 +174,25 @@ SaveOutcome DataFile::save(const MenuStore& store, const LockWait& wait) {
   // The hashes go first: a data file is never left behind with passwords
   // that its hash file does not hold.
   if (hash_text != hash_text_) {
-    const WriteOutcome written = write_hash_file(hash_path(), passwords_.hashes);
+    const WriteOutcome written = write_hash_file(folder_, passwords_.hashes);
     if (!written.ok()) return failed(written);
     hash_text_ = hash_text;
   }
   if (!data_changed) return SaveOutcome{};
-  const WriteOutcome written = replace_file(path_, bytes, FileMode::keep_existing);
+  const WriteOutcome written =
+      replace_file_at(file_.folder, file_.name, bytes, FileMode::keep_existing);
   if (!written.ok()) return failed(written);
   exists_ = true;
+  marked_ = passwords_.state == HashState::hashed;
   known_ = std::move(bytes);
+  normal_ = known_;
   return SaveOutcome{};
 }
 
 ChangeRefusal DataFile::change_refusal() const {
-  if (!readable_) return ChangeRefusal::unreadable;
+  if (!readable_) {
+    return read_error_ == EPERM ? ChangeRefusal::untrusted : ChangeRefusal::unreadable;
+  }
   if (passwords_.state == HashState::broken) return ChangeRefusal::passwords_unreadable;
   auto refusal = [](const RefusalOutcome& outcome) {
     switch (outcome.refusal) {
@@ -133,9 +207,13 @@ ChangeRefusal DataFile::change_refusal() const {
     }
     return ChangeRefusal::none;
   };
-  const ChangeRefusal data = refusal(replace_refusal(path_, FileMode::keep_existing));
+  // A folder yet to be made is made where the nearest existing one allows.
+  const ChangeRefusal data =
+      folder_.held()
+          ? refusal(replace_refusal_at(file_.folder, file_.name, FileMode::keep_existing))
+          : refusal(replace_refusal(path_, FileMode::keep_existing));
   if (data != ChangeRefusal::none || passwords_.state != HashState::hashed) return data;
-  return refusal(replace_refusal(hash_path(), FileMode::readable_by_all));
+  return refusal(replace_refusal_at(folder_, kHashFileName, FileMode::readable_by_all));
 }
 
 bool load_store(MenuStore& store, const std::string& path) {

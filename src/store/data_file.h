@@ -9,6 +9,7 @@
 
 #include "store/password_file.h"
 #include "store/replace_file.h"
+#include "store/trust.h"
 #include "types/cell.h"
 #include "types/records.h"
 
@@ -18,11 +19,13 @@ enum class LoadResult {
   loaded,
   missing,     // no file of that name: the store keeps its values
   unreadable,  // a file that cannot be read or is not a regular file
+  untrusted,   // the trust rule refuses the file or a folder it is in
 };
 
 struct LoadOutcome {
   LoadResult result = LoadResult::loaded;
-  int error = 0;  // an errno value for unreadable
+  int error = 0;       // an errno value for unreadable
+  std::string reason;  // for untrusted: "it is writable by every user (mode 0666)"
 };
 
 enum class SaveResult {
@@ -48,13 +51,13 @@ enum class ChangeRefusal {
   folder_not_writable,   // no new file can be made in the menu folder
   unreadable,            // the data file could not be read, so it is never replaced
   passwords_unreadable,  // the hash file cannot be read or trusted
+  untrusted,             // the trust rule refuses the data file or its folder
 };
 
 // The file beside the data file that saves lock, so that two never
-// interleave. Only those who may write the menus can open it (it is made
-// with the data file's owner and mode, less read for others; on Windows it
-// is opened for writing, which the menu folder's rights allow or refuse), so
-// a user who can merely read them can never hold a save up.
+// interleave. Only the user who saves can open it (it is theirs, mode 0600;
+// on Windows it is opened for writing, which the menu folder's rights allow
+// or refuse), so a user who can merely read the menus never holds a save up.
 constexpr const char* kSaveLockName = ".velmarix.lock";
 
 // How long a save waits for the lock that another session's save holds, and
@@ -65,6 +68,12 @@ struct LockWait {
   std::function<void()> tick;
 };
 
+// The data file is found through its menu folder, which load opens by the
+// trust rule (store/trust.h) and then holds: every read and write of the
+// data file, its hash file and its lock goes through that descriptor (a
+// link's target through its own folder's, held the same way), so the files
+// used are the files that were checked. A folder that does not exist yet is
+// made, private to the user, by the first save, and checked as it is made.
 class DataFile {
  public:
   explicit DataFile(std::string path) : path_(std::move(path)) {}
@@ -75,10 +84,14 @@ class DataFile {
 
   // Reads the file into the store (which keeps its values where the file
   // does not reach). Never waits: a FIFO or a device counts as unreadable.
+  // A hashed menu's mark (kHashedMark) is taken out of the password fields.
   LoadOutcome load(MenuStore& store);
 
   // Writes the store when its bytes differ from what the file held when this
-  // session last read or wrote it, and only while the file still holds that.
+  // session last read or wrote it (or from what reading it made of them: a
+  // file that the reader mends is not written again for that alone), and
+  // only while the file still holds that. A hashed menu is written with its
+  // mark.
   // A file that could not be read is never replaced (cannot_create). The
   // lock file is made only here, when there is something to write. In a
   // hashed menu the hash file is written first, under the same lock, when
@@ -93,16 +106,28 @@ class DataFile {
   const Passwords& passwords() const { return passwords_; }
   Passwords& passwords() { return passwords_; }
   std::string hash_path() const { return hash_file_path(path_); }
+  // Whether the menu is hashed but its data file lacks the mark, which the
+  // next save adds.
+  bool lacks_hashed_mark() const {
+    return passwords_.state == HashState::hashed && exists_ && !marked_;
+  }
 
  private:
-  // The file as it stands now: false when it cannot be read.
-  bool read_current(bool& exists, Bytes& bytes, int& error) const;
+  // Holds the folder (making it when `make`) and finds the file in it.
+  TrustOutcome hold(MakeFolders make);
+  // The bytes that the store is written as.
+  Bytes file_bytes(const MenuStore& store) const;
 
   std::string path_;
+  TrustedUser user_;
+  TrustedFolder folder_;  // the menu folder, once held
+  TrustedFile file_;      // the data file in it, or a link's target
   bool readable_ = true;
   int read_error_ = 0;
   bool exists_ = false;  // whether the file existed when last read or written
   Bytes known_;          // its bytes then
+  Bytes normal_;         // what this session would write for them
+  bool marked_ = false;  // whether they held the hashed mark
   Passwords passwords_;
   std::string hash_text_;  // what the hash file held when last read or written
 };

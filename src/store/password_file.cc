@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "store/held_files.h"
 #include "store/paths.h"
 
 namespace vx {
@@ -57,9 +58,28 @@ bool parse_hash_file(const std::string& text, PasswordHashes& hashes) {
   return true;
 }
 
-WriteOutcome write_hash_file(const std::string& hash_path, const PasswordHashes& hashes) {
+WriteOutcome write_hash_file(const TrustedFolder& folder, const PasswordHashes& hashes) {
   const std::string text = hash_file_text(hashes);
-  return replace_file(hash_path, Bytes(text.begin(), text.end()), FileMode::readable_by_all);
+  return replace_file_at(folder, kHashFileName, Bytes(text.begin(), text.end()),
+                         FileMode::readable_by_all);
+}
+
+bool has_hashed_mark(const MenuStore& store) {
+  return std::strcmp(store.program_password, kHashedMark) == 0 ||
+         std::strcmp(store.config_password, kHashedMark) == 0;
+}
+
+void set_hashed_mark(MenuStore& store) {
+  for (char* field : {store.program_password, store.config_password}) {
+    std::memset(field, 0, sizeof store.program_password);
+    std::memcpy(field, kHashedMark, sizeof kHashedMark);
+  }
+}
+
+void clear_hashed_mark(MenuStore& store) {
+  for (char* field : {store.program_password, store.config_password}) {
+    if (std::strcmp(field, kHashedMark) == 0) std::memset(field, 0, sizeof store.program_password);
+  }
 }
 
 bool password_set(const MenuStore& store, const Passwords& passwords, PasswordKind kind) {

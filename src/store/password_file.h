@@ -6,8 +6,9 @@
 // The file is two lines, each ended by a line feed: the hash of the program
 // password, then that of the configuration password; an empty line means no
 // password. It is mode 0644, since the menu runs as each user and must read
-// it, and is checked as the data file is: owned by root or the user, not
-// writable by every user, and never a symbolic link.
+// it, and is judged by the same trust rule as the data file (store/trust.h),
+// and never a symbolic link. A hashed data file carries a mark in its
+// password fields (see kHashedMark), so a lost hash file closes every gate.
 //
 // libcrypt is not on Windows, so there no hash can be made or checked: a
 // menu with a hash file is broken, every gate refuses and nothing is saved.
@@ -18,6 +19,7 @@
 
 #include "store/file_system.h"
 #include "store/replace_file.h"
+#include "store/trust.h"
 #include "types/records.h"
 
 namespace vx {
@@ -55,9 +57,9 @@ struct Passwords {
 // "velmarix.hash" in the folder of the data file at `data_file_path`.
 std::string hash_file_path(const std::string& data_file_path);
 
-// Reads the hash file; `user` is who may own it besides root. A missing file
-// gives the state clear.
-Passwords read_passwords(const std::string& hash_path, UserId user);
+// Reads the hash file of a held menu folder, judged by the trust rule for
+// `user`. A missing file gives the state clear.
+Passwords read_passwords(const TrustedFolder& folder, const TrustedUser& user);
 
 // Whether a line of the file is of its form: empty, or a crypt(3) hash.
 bool valid_hash_line(const std::string& line);
@@ -66,8 +68,21 @@ bool valid_hash_line(const std::string& line);
 std::string hash_file_text(const PasswordHashes& hashes);
 bool parse_hash_file(const std::string& text, PasswordHashes& hashes);
 
-// Writes the hash file whole (mode 0644, see replace_file).
-WriteOutcome write_hash_file(const std::string& hash_path, const PasswordHashes& hashes);
+// Writes the hash file of a held folder whole (mode 0644, see replace_file).
+WriteOutcome write_hash_file(const TrustedFolder& folder, const PasswordHashes& hashes);
+
+// What a hashed menu's data file holds in both password fields: a value no
+// key can type (the line editor takes no control bytes), so that a menu
+// whose hash file is lost asks for a password nobody can give, in any
+// program that reads the file, rather than for none. It lives in the file
+// only: a loaded store holds empty fields in its place.
+constexpr char kHashedMark[] = "\x01hashed";
+
+// Whether either password field holds the mark.
+bool has_hashed_mark(const MenuStore& store);
+// Puts the mark in both fields, or takes it out (the fields then empty).
+void set_hashed_mark(MenuStore& store);
+void clear_hashed_mark(MenuStore& store);
 
 // A yescrypt hash of `clear` with a fresh salt; "" when none can be made.
 std::string hash_password(const char* clear);

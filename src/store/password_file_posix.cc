@@ -1,16 +1,13 @@
 // Reading the hash file and hashing passwords on POSIX, with libcrypt.
 #include <crypt.h>
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
 
+#include "store/held_files.h"
 #include "store/password_file.h"
-#include "store/read_file.h"
 
 namespace vx {
 
@@ -64,39 +61,27 @@ Passwords broken(const std::string& reason) {
 
 }  // namespace
 
-Passwords read_passwords(const std::string& hash_path, UserId user) {
+Passwords read_passwords(const TrustedFolder& folder, const TrustedUser& user) {
   // No link is followed: whoever could place one could point it anywhere.
-  const int fd =
-      ::open(hash_path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    if (errno == ENOENT) return Passwords{};
-    if (errno == ELOOP) return broken("is a symbolic link");
-    return broken(std::string("cannot be read: ") + std::strerror(errno));
+  const HeldRead read = read_held_file(folder, kHashFileName, user, kLongestHashFile + 1);
+  if (!read.exists) return Passwords{};
+  if (!read.distrust.empty()) return broken(read.distrust);
+  switch (read.error) {
+    case 0:
+      break;
+    case ELOOP:
+      return broken("is a symbolic link");
+    case EISDIR:
+    case ENODEV:
+      return broken("is not a regular file");
+    default:
+      return broken(std::string("cannot be read: ") + std::strerror(read.error));
   }
-  struct stat info {};
-  std::string reason;
-  if (::fstat(fd, &info) != 0) {
-    reason = std::string("cannot be read: ") + std::strerror(errno);
-  } else if (!S_ISREG(info.st_mode)) {
-    reason = "is not a regular file";
-  } else if ((info.st_mode & S_IWOTH) != 0) {
-    reason = "is writable by every user";
-  } else if (info.st_uid != 0 && info.st_uid != user) {
-    reason = "belongs to another user";
-  }
-  std::string text;
-  if (reason.empty()) {
-    const int error = read_up_to(fd, kLongestHashFile + 1, text);
-    if (error != 0) {
-      reason = std::string("cannot be read: ") + std::strerror(error);
-    } else if (text.size() > kLongestHashFile) {
-      reason = "is not a hash file";
-    }
-  }
-  ::close(fd);
-  if (!reason.empty()) return broken(reason);
+  if (read.bytes.size() > kLongestHashFile) return broken("is not a hash file");
   Passwords passwords;
-  if (!parse_hash_file(text, passwords.hashes)) return broken("is not a hash file");
+  if (!parse_hash_file(std::string(read.bytes.begin(), read.bytes.end()), passwords.hashes)) {
+    return broken("is not a hash file");
+  }
   passwords.state = HashState::hashed;
   return passwords;
 }

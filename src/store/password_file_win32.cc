@@ -8,7 +8,8 @@
 
 namespace vx {
 
-Passwords read_passwords(const std::string& hash_path, UserId) {
+Passwords read_passwords(const TrustedFolder& folder, const TrustedUser&) {
+  const std::string hash_path = folder.path_of(kHashFileName);
   const DWORD attributes = ::GetFileAttributesW(wide_path(hash_path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD code = ::GetLastError();

@@ -1,0 +1,75 @@
+// The files of a held menu folder (store/trust.h): the data file, the hash
+// file and the save lock are opened, locked and replaced relative to the
+// folder's descriptor, never by a path, so the file read and the file
+// written are in the folder that was checked. Each file is judged by the
+// trust rule on the descriptor that reads it. On Windows these are the
+// path-based calls of file_system.h and replace_file.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "store/file_system.h"
+#include "store/replace_file.h"
+#include "store/trust.h"
+#include "types/cell.h"
+
+namespace vx {
+
+// A file of a held folder as it stands.
+struct HeldRead {
+  bool exists = false;
+  Bytes bytes;
+  int error = 0;         // an errno value when it cannot be read (or used)
+  std::string distrust;  // why the rule refuses it, "" when it does not
+
+  bool ok() const { return error == 0 && distrust.empty(); }
+};
+
+// Reads `name` in `folder`, at most `limit` bytes, never waiting: a FIFO or
+// a device is not read (ENODEV; EISDIR for a folder), nor a link (ELOOP).
+// A file that the rule refuses for `user` gives EPERM and the reason.
+HeldRead read_held_file(const TrustedFolder& folder, const std::string& name,
+                        const TrustedUser& user, std::size_t limit);
+
+// The save lock of a held folder, held open; its lock goes when it closes.
+// The file is the user's own, mode 0600, so that nobody else can open it,
+// and so hold a save up: one left with wider rights or of another owner is
+// replaced. A lock taken on a file that was replaced meanwhile is given up
+// and taken again on the new one, so two saves never run at once.
+class HeldLock {
+ public:
+  HeldLock() = default;
+  ~HeldLock();
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+
+  // Opens the lock file, making it when missing; gives 0 or an errno value.
+  int open(const TrustedFolder& folder, const std::string& name);
+  // One try at the exclusive lock, which never waits.
+  LockAttempt try_lock(int& error);
+
+ private:
+  const TrustedFolder* folder_ = nullptr;
+  std::string name_;
+  LockFile path_lock_;     // Windows
+  std::intptr_t fd_ = -1;  // POSIX
+};
+
+// The checks replace_file_at makes before it writes.
+RefusalOutcome replace_refusal_at(const TrustedFolder& folder, const std::string& name,
+                                  FileMode mode);
+
+// Replaces `name` in `folder` whole through a new file made beside it. With
+// keep_existing the new file keeps the old one's owner, group and mode, and
+// the save fails (EPERM) rather than hand the file to another owner or
+// group; no link is followed (a link is resolved by the trust rule first).
+WriteOutcome replace_file_at(const TrustedFolder& folder, const std::string& name,
+                             const Bytes& bytes, FileMode mode);
+
+// Removes this user's temporary files of replace_file_at for `name` that a
+// save killed half-way left; called under the save lock.
+void remove_stale_temporaries_at(const TrustedFolder& folder, const std::string& name);
+
+}  // namespace vx

@@ -1,0 +1,252 @@
+// The files of a held menu folder on POSIX: every call relative to the
+// folder's descriptor.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "store/held_files.h"
+#include "store/paths.h"
+#include "store/read_file.h"
+#include "store/write_all.h"
+
+namespace vx {
+
+namespace {
+
+constexpr mode_t kPrivateMode = 0600;
+constexpr mode_t kSharedMode = 0644;
+constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+
+// Six characters for a temporary name, from the kernel's random source.
+std::string random_suffix() {
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[6] = {};
+  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+    // O_EXCL below still refuses a name that is taken.
+    const auto seed = static_cast<unsigned long>(::getpid()) * 2654435761UL ^
+                      reinterpret_cast<std::uintptr_t>(&bytes);
+    for (std::size_t i = 0; i < sizeof bytes; ++i) {
+      bytes[i] = static_cast<unsigned char>(seed >> (i * 5));
+    }
+  }
+  std::string text;
+  for (unsigned char byte : bytes) text += kAlphabet[byte % (sizeof kAlphabet - 1)];
+  return text;
+}
+
+// Whether a lock file may stay: this user's own regular file, mode 0600.
+bool lock_in_order(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+         (info.st_mode & 07777) == kPrivateMode;
+}
+
+// Opens the lock file of `folder`, replacing one that is not in order; -1
+// with errno set.
+int open_lock(int folder, const std::string& name) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    int fd = ::openat(folder, name.c_str(), O_RDWR | kOpenFlags);
+    if (fd >= 0 && lock_in_order(fd)) return fd;
+    if (fd >= 0) {
+      ::close(fd);
+      // Another user's lock, or one that others could open: a new one
+      // takes its place; whoever holds the old one holds nothing.
+      if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) return -1;
+    } else if (errno == ELOOP || errno == EACCES || errno == ENXIO || errno == EISDIR) {
+      // A link, a file this user may not open, a FIFO or device socket.
+      if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) return -1;
+    } else if (errno != ENOENT) {
+      return -1;
+    }
+    fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, kPrivateMode);
+    // Made meanwhile by another session: open that one.
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return -1;
+    // The umask may have taken bits away.
+    if (::fchmod(fd, kPrivateMode) != 0) {
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+      return -1;
+    }
+    return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+WriteOutcome failed(WriteResult result, int error) {
+  return WriteOutcome{result, error};
+}
+
+}  // namespace
+
+HeldRead read_held_file(const TrustedFolder& folder, const std::string& name,
+                        const TrustedUser& user, std::size_t limit) {
+  HeldRead read;
+  const int fd = ::openat(folder.fd(), name.c_str(), O_RDONLY | kOpenFlags);
+  if (fd < 0) {
+    read.error = errno;
+    if (read.error == ENOENT) {
+      read.error = 0;
+      return read;
+    }
+    read.exists = true;
+    // A file this user may not read is still judged, by a descriptor that
+    // opens nothing.
+    const int path_fd = ::openat(folder.fd(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (path_fd >= 0) {
+      read.distrust = distrust_reason(path_fd, user, TrustPlace::itself, folder.path_of(name));
+      ::close(path_fd);
+    }
+    return read;
+  }
+  read.exists = true;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    read.error = S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
+    ::close(fd);
+    return read;
+  }
+  read.distrust = distrust_reason(fd, user, TrustPlace::itself, folder.path_of(name));
+  if (!read.distrust.empty()) {
+    read.error = EPERM;
+    ::close(fd);
+    return read;
+  }
+  const auto size = static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 0);
+  read.error = read_up_to(fd, limit, read.bytes, size);
+  ::close(fd);
+  if (read.error != 0) read.bytes.clear();
+  return read;
+}
+
+HeldLock::~HeldLock() {
+  if (fd_ >= 0) ::close(static_cast<int>(fd_));
+}
+
+int HeldLock::open(const TrustedFolder& folder, const std::string& name) {
+  folder_ = &folder;
+  name_ = name;
+  const int fd = open_lock(folder.fd(), name);
+  if (fd < 0) return errno;
+  fd_ = fd;
+  return 0;
+}
+
+LockAttempt HeldLock::try_lock(int& error) {
+  const int fd = static_cast<int>(fd_);
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK || errno == EINTR) return LockAttempt::busy;
+    error = errno;
+    return LockAttempt::failed;
+  }
+  // The lock counts only on the file that has the name now: a file that was
+  // replaced while this one waited locks nothing that the next save opens.
+  struct stat held {};
+  struct stat named {};
+  if (::fstat(fd, &held) == 0 &&
+      ::fstatat(folder_->fd(), name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+      held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+    return LockAttempt::held;
+  }
+  ::close(fd);
+  fd_ = -1;
+  const int reopened = open_lock(folder_->fd(), name_);
+  if (reopened < 0) {
+    error = errno;
+    return LockAttempt::failed;
+  }
+  fd_ = reopened;
+  return LockAttempt::busy;
+}
+
+RefusalOutcome replace_refusal_at(const TrustedFolder& folder, const std::string& name,
+                                  FileMode mode) {
+  struct stat old {};
+  if (::fstatat(folder.fd(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+      !(S_ISLNK(old.st_mode) && mode == FileMode::fresh_private)) {
+    if (!S_ISREG(old.st_mode)) return RefusalOutcome{Refusal::not_a_file, EISDIR};
+    if ((old.st_mode & S_IWUSR) == 0) return RefusalOutcome{Refusal::read_only, EACCES};
+  }
+  if (::faccessat(folder.fd(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    return RefusalOutcome{Refusal::folder_not_writable, errno};
+  }
+  return RefusalOutcome{};
+}
+
+WriteOutcome replace_file_at(const TrustedFolder& folder, const std::string& name,
+                             const Bytes& bytes, FileMode mode) {
+  const RefusalOutcome refused = replace_refusal_at(folder, name, mode);
+  if (!refused.ok()) return failed(WriteResult::cannot_create, refused.error);
+  struct stat old {};
+  const bool exists =
+      ::fstatat(folder.fd(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = base_name(temporary_pattern(name));
+    temp.replace(temp.size() - 6, 6, random_suffix());
+    fd =
+        ::openat(folder.fd(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, kPrivateMode);
+    if (fd < 0 && errno != EEXIST) return failed(WriteResult::cannot_create, errno);
+  }
+  if (fd < 0) return failed(WriteResult::cannot_create, EEXIST);
+  mode_t final_mode = kPrivateMode;
+  if (mode == FileMode::keep_existing && exists) final_mode = old.st_mode & 07777;
+  if (mode == FileMode::readable_by_all) final_mode = kSharedMode;
+  int error = 0;
+  auto step = [&error](bool done) {
+    if (!done && error == 0) error = errno != 0 ? errno : EIO;
+    return done;
+  };
+  bool ok = step(write_all(fd, bytes.data(), bytes.size())) && step(::fsync(fd) == 0);
+  // The old file's owner and group stay: those who could read it still can.
+  // A user who may not give the file to them leaves the old file in place.
+  if (ok && mode == FileMode::keep_existing && exists) {
+    struct stat made {};
+    ok = step(::fstat(fd, &made) == 0);
+    if (ok && (made.st_uid != old.st_uid || made.st_gid != old.st_gid)) {
+      const uid_t owner = made.st_uid != old.st_uid ? old.st_uid : static_cast<uid_t>(-1);
+      ok = step(::fchown(fd, owner, old.st_gid) == 0);
+    }
+  }
+  // The final mode goes on last, once the contents and owner are right.
+  if (ok && final_mode != kPrivateMode) ok = step(::fchmod(fd, final_mode) == 0);
+  ok = step(::close(fd) == 0) && ok;
+  ok = ok && step(::renameat(folder.fd(), temp.c_str(), folder.fd(), name.c_str()) == 0);
+  if (!ok) {
+    ::unlinkat(folder.fd(), temp.c_str(), 0);
+    return failed(WriteResult::write_failed, error);
+  }
+  return WriteOutcome{};
+}
+
+void remove_stale_temporaries_at(const TrustedFolder& folder, const std::string& name) {
+  const std::string pattern = base_name(temporary_pattern(name));
+  const std::string prefix = pattern.substr(0, pattern.size() - 6);
+  const int listing = ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* dir = ::fdopendir(listing);
+  if (dir == nullptr) {
+    ::close(listing);
+    return;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string found = entry->d_name;
+    if (found.size() != pattern.size() || found.compare(0, prefix.size(), prefix) != 0) continue;
+    struct stat info {};
+    if (::fstatat(folder.fd(), found.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(info.st_mode) && info.st_uid == ::geteuid()) {
+      ::unlinkat(folder.fd(), found.c_str(), 0);
+    }
+  }
+  ::closedir(dir);
+}
+
+}  // namespace vx
