@@ -177,6 +177,7 @@ int hash_passwords(const std::string& folder) {
     explicit_bzero(clear, sizeof store.program_password);
   }
   passwords.state = vx::HashState::hashed;
+  file.add_missing_mark();
   const vx::SaveOutcome saved = file.save(store);
   if (!saved.ok()) {
     std::fprintf(stderr, "vxsetup: cannot write %s: %s\n", data_path.c_str(),

@@ -111,6 +111,11 @@ class DataFile {
   bool lacks_hashed_mark() const {
     return passwords_.state == HashState::hashed && exists_ && !marked_;
   }
+  // Makes the next save write the mark when the file lacks it, though
+  // nothing else changed: for the set-up program, which mends a menu once.
+  void add_missing_mark() {
+    if (lacks_hashed_mark()) normal_.clear();
+  }
 
  private:
   // Holds the folder (making it when `make`) and finds the file in it.

@@ -80,6 +80,7 @@ ImportResult import_data_file(const std::string& text, const std::string& path) 
     }
     passwords.state = HashState::hashed;
   }
+  file.add_missing_mark();
   const SaveOutcome saved = file.save(store);
   if (saved.result == SaveResult::changed_elsewhere) {
     result.errors.push_back(path + " was changed by someone else meanwhile; it was not written");
