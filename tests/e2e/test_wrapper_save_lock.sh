@@ -1,4 +1,4 @@
-# Saves lock .velmarix.lock, which only those who may write the menus can
+# Saves lock .velmarix.lock, which only the user who saves (mode 0600) can
 # open. A reader of root's shared menus (nobody) who holds a lock on the
 # folder, or tries to on the lock file, never holds root's save up; a save
 # that another writer holds up waits two seconds with the clock going, then
@@ -40,7 +40,7 @@ reader=$!
 "${AS_NOBODY[@]}" bash -c 'exec 9<"$0"' "$LOCK" 2>/dev/null && fail "nobody could open the save lock"
 insert_menu Second
 wait_until 5 saved Second || fail "the save waited for a reader's lock"
-[ "$(stat -c '%U %a' "$LOCK")" = "root 640" ] || fail "the lock file is $(stat -c '%U %a' "$LOCK")"
+[ "$(stat -c '%U %a' "$LOCK")" = "root 600" ] || fail "the lock file is $(stat -c '%U %a' "$LOCK")"
 kill "$reader"
 
 # Another writer holds the save lock: the clock goes on through the wait.
