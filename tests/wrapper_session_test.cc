@@ -4,10 +4,16 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,7 +32,97 @@ class SessionFolderTest : public test::TempDirTest {
   std::string here() const { return dir_.string(); }
 };
 
-TEST_F(SessionFolderTest, APrivateFolderBelowTheFirstBaseThatTakesOneGoneWithAllItHolds) {
+// Everything below `folder`, the folder itself included, by name, kind,
+// mode and text, links not followed: equal listings mean nothing changed.
+std::string listing(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  std::string text =
+      std::to_string(fs::symlink_status(folder, error).type() == fs::file_type::directory);
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) == 0) text += " " + std::to_string(info.st_mode & 07777);
+  text += "\n";
+  std::vector<std::string> lines;
+  for (auto it = fs::recursive_directory_iterator(folder, error);
+       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    const fs::path& path = it->path();
+    std::string line = path.lexically_relative(folder).string();
+    ::lstat(path.c_str(), &info);
+    line += " " + std::to_string(info.st_mode);
+    if (S_ISREG(info.st_mode)) {
+      std::ifstream in(path);
+      line +=
+          " " + std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } else if (S_ISLNK(info.st_mode)) {
+      line += " -> " + fs::read_symlink(path).string();
+    }
+    lines.push_back(line);
+  }
+  std::sort(lines.begin(), lines.end());
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+// Makes in `folder` the entries named in `entries`: "NAME" a file of mode
+// 0600 holding its name, "NAME/" a folder, "NAME=MODE" a file of that octal
+// mode, "NAME@TARGET" a link.
+void make_entries(const std::string& folder, const std::vector<std::string>& entries) {
+  for (const std::string& entry : entries) {
+    const std::size_t at = entry.find('@');
+    const std::size_t equals = entry.find('=');
+    const std::string name = entry.substr(0, std::min(at, equals));
+    const std::string full = folder + "/" + name;
+    if (at != std::string::npos) {
+      ASSERT_EQ(::symlink(entry.substr(at + 1).c_str(), full.c_str()), 0) << full;
+    } else if (name.back() == '/') {
+      std::filesystem::create_directory(full);
+    } else {
+      std::ofstream(full) << name;
+      const auto mode = static_cast<mode_t>(
+          equals == std::string::npos ? 0600 : std::stoul(entry.substr(equals + 1), nullptr, 8));
+      ASSERT_EQ(::chmod(full.c_str(), mode), 0) << full;
+    }
+  }
+}
+
+// Makes the folder `path` with `mode` and `entries` in it.
+void make_folder(const std::string& path, mode_t mode, const std::vector<std::string>& entries) {
+  std::filesystem::create_directory(path);
+  ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+  make_entries(path, entries);
+}
+
+// Whether another open file can take the flock on `path` now.
+bool lock_free(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return free;
+}
+
+// A mount that goes with the object, on a folder below the test's own.
+class TestMount {
+ public:
+  // mount(2) with these arguments; `error` is its errno, 0 when it worked.
+  TestMount(const std::string& source, const std::string& target, const char* type,
+            unsigned long flags, const char* options)
+      : target_(target) {
+    error_ = ::mount(source.c_str(), target.c_str(), type, flags, options) == 0 ? 0 : errno;
+  }
+  TestMount(const TestMount&) = delete;
+  TestMount& operator=(const TestMount&) = delete;
+  ~TestMount() {
+    if (error_ == 0) ::umount2(target_.c_str(), MNT_DETACH);
+  }
+  int error() const { return error_; }
+
+ private:
+  std::string target_;
+  int error_ = 0;
+};
+
+TEST_F(SessionFolderTest, APrivateFolderBelowTheFirstBaseThatTakesOneGoneWithMsFiles) {
   const uid_t me = ::getuid();
   std::filesystem::create_directory("base");
   ::chmod("base", 0700);
@@ -41,19 +137,49 @@ TEST_F(SessionFolderTest, APrivateFolderBelowTheFirstBaseThatTakesOneGoneWithAll
     ASSERT_EQ(::stat(made.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_EQ(info.st_mode & 07777, 0700u);
-    std::filesystem::create_directory(made + "/left");
-    std::ofstream(made + "/left/over") << "x";
-    std::ofstream(made + "/batch.bat") << "x";
-    ASSERT_EQ(::symlink(here().c_str(), (made + "/left/up").c_str()), 0);
+    const std::string mark = made + "/" + kSessionMarkName;
+    ASSERT_EQ(::lstat(mark.c_str(), &info), 0) << "no mark";
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(info.st_uid, me);
+    EXPECT_FALSE(lock_free(mark)) << "the mark is not locked";
+    EXPECT_FALSE(lock_free(made)) << "the folder is not locked";
+    std::ofstream(made + "/" + kLaunchScriptName) << "x";
+    std::ofstream(made + "/" + kLaunchScriptName + ".Ab3xZ9") << "x";
     SessionFolder other;
     ASSERT_TRUE(other.create({here() + "/base"}, me));
     EXPECT_NE(other.path(), made);
   }
   EXPECT_FALSE(std::filesystem::exists(made));
   EXPECT_TRUE(std::filesystem::is_empty("base"));
-  EXPECT_TRUE(std::filesystem::exists("base/../base")) << "a link inside was followed";
   SessionFolder none;
   EXPECT_FALSE(none.create({here() + "/missing"}, me));
+}
+
+// What a program run from the menu wrote in the session folder is the
+// user's: the folder stays with all it holds, m's files too.
+TEST_F(SessionFolderTest, AFolderHoldingAnythingElseIsLeftWhole) {
+  std::filesystem::create_directory("base");
+  ::chmod("base", 0700);
+  const std::vector<std::vector<std::string>> others = {
+      {"notes.txt"},
+      {"left/", "left/over"},
+      {"up@.."},
+      {std::string(kLaunchScriptName) + "~"},
+  };
+  for (const std::vector<std::string>& entries : others) {
+    std::string made, before;
+    {
+      SessionFolder session;
+      ASSERT_TRUE(session.create({here() + "/base"}, ::getuid()));
+      made = session.path();
+      std::ofstream(made + "/" + kLaunchScriptName) << "x";
+      make_entries(made, entries);
+      before = listing(made);
+    }
+    EXPECT_EQ(listing(made), before) << entries.back();
+    std::filesystem::remove_all(made);
+  }
 }
 
 // Someone who could rename the session folder and put one of their own in
@@ -85,6 +211,7 @@ TEST_F(SessionFolderTest, AFolderPutInItsPlaceIsNeverUsed) {
 
   ASSERT_EQ(::symlink((made + "/batch.bat").c_str(), "batch.bat"), 0);
   EXPECT_FALSE(session.read("batch.bat", bytes));
+  ASSERT_TRUE(session.remove("batch.bat"));
   std::filesystem::current_path(dir_);
 
   held.reset();
@@ -125,35 +252,116 @@ TEST_F(SessionFolderTest, AnUntrustedBaseIsPassedOver) {
 }
 
 // The folders that a killed m left behind go when the next m starts: those
-// whose lock can be taken. A running session's, another name's and a link
-// stay.
-TEST_F(SessionFolderTest, StaleSessionFoldersAreRemoved) {
+// that hold m's mark, whose locks can be taken, and that hold nothing but
+// the files m makes there. Anything else named like a session folder may be
+// the user's (m-photos, m-backup) and stays as it is.
+TEST_F(SessionFolderTest, OnlyStaleFoldersOfMsOwnMakingAreRemoved) {
   const uid_t me = ::getuid();
   std::filesystem::create_directory("base");
   ::chmod("base", 0700);
   const std::vector<std::string> bases = {here() + "/base"};
+  const std::string mark = kSessionMarkName;
+  const std::string script = kLaunchScriptName;
   SessionFolder running;
   ASSERT_TRUE(running.create(bases, me));
-  std::filesystem::create_directories("base/m-Stale1/inner");
-  std::ofstream("base/m-Stale1/batch.bat") << "x";
-  std::ofstream("base/m-Stale1/inner/file") << "x";
-  std::filesystem::create_directory("base/m-Held12");
-  const int held = ::open("base/m-Held12", O_RDONLY | O_DIRECTORY);
+  std::filesystem::create_directory("elsewhere");
+  std::ofstream("elsewhere/mine") << "x";
+  ::chmod("elsewhere/mine", 0600);
+  struct Case {
+    const char* name;
+    mode_t mode;
+    std::vector<std::string> entries;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"m-Stale1", 0700, {mark, script, script + ".Ab3xZ9"}, true},
+      {"m-Stale2", 0700, {mark}, true},
+      {"m-photos", 0700, {mark, script, "holiday.jpg"}, false},
+      {"m-backup", 0700, {"thesis.tex"}, false},
+      {"m-empty1", 0700, {}, false},
+      {"m-NoMark", 0700, {script}, false},
+      {"m-Open12", 0755, {mark, script}, false},
+      {"m-Group1", 0770, {mark}, false},
+      {"m-Mark64", 0700, {mark + "=644", script}, false},
+      {"m-MarkLn", 0700, {mark + "@" + here() + "/elsewhere/mine"}, false},
+      {"m-MarkDr", 0700, {mark + "/"}, false},
+      {"m-ScrLnk", 0700, {mark, script + "@" + here() + "/elsewhere/mine"}, false},
+      {"m-Inner1", 0700, {mark, "inner/"}, false},
+      {"m-Tilde1", 0700, {mark, script + "~"}, false},
+      {"m-Temp12", 0700, {mark, script + ".Ab3x"}, false},
+      {".m-Make1", 0700, {mark}, false},
+      {"m-longer1", 0700, {mark}, false},
+  };
+  std::vector<std::string> before;
+  for (const Case& c : cases) {
+    make_folder("base/" + std::string(c.name), c.mode, c.entries);
+    before.push_back(listing("base/" + std::string(c.name)));
+  }
+  make_folder("base/m-Held12", 0700, {mark, script});
+  const int held = ::open(("base/m-Held12/" + mark).c_str(), O_RDONLY);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
-  std::filesystem::create_directory("base/m-longer1");
-  std::filesystem::create_directory("elsewhere");
-  ASSERT_EQ(::symlink((here() + "/elsewhere").c_str(), "base/m-Link12"), 0);
+  make_folder("elsewhere/m-Link12", 0700, {mark});
+  ASSERT_EQ(::symlink((here() + "/elsewhere/m-Link12").c_str(), "base/m-Link12"), 0);
 
-  EXPECT_EQ(remove_stale_sessions(bases, me), 1);
-  EXPECT_FALSE(std::filesystem::exists("base/m-Stale1"));
-  EXPECT_TRUE(std::filesystem::exists(running.path()));
-  EXPECT_TRUE(std::filesystem::exists("base/m-Held12"));
-  EXPECT_TRUE(std::filesystem::exists("base/m-longer1"));
-  EXPECT_TRUE(std::filesystem::exists("elsewhere"));
+  EXPECT_EQ(remove_stale_sessions(bases, me), 2);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::string path = "base/" + std::string(cases[i].name);
+    if (cases[i].removed) {
+      EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path))) << path;
+    } else {
+      EXPECT_EQ(listing(path), before[i]) << path;
+    }
+  }
+  EXPECT_TRUE(std::filesystem::exists(running.path() + "/" + mark)) << "a running session's";
+  EXPECT_TRUE(std::filesystem::exists("base/m-Held12/" + mark)) << "a locked session's";
+  EXPECT_TRUE(std::filesystem::exists("elsewhere/m-Link12/" + mark)) << "a link was followed";
+  EXPECT_TRUE(std::filesystem::exists("elsewhere/mine"));
   ::close(held);
   EXPECT_EQ(remove_stale_sessions(bases, me), 1);
   EXPECT_FALSE(std::filesystem::exists("base/m-Held12"));
+  EXPECT_TRUE(std::filesystem::exists(running.path() + "/" + mark));
+}
+
+// A folder that is a mount point, or holds one, is never entered: what is
+// mounted there may be anything of the user's, even m's files of another
+// session. Mounting needs root, or a namespace of one's own.
+TEST_F(SessionFolderTest, NoMountPointIsCrossed) {
+  const uid_t me = ::getuid();
+  std::filesystem::create_directory("base");
+  ::chmod("base", 0700);
+  const std::vector<std::string> bases = {here() + "/base"};
+  const std::string mark = kSessionMarkName;
+  const std::string script = kLaunchScriptName;
+  for (const char* folder : {"base/m-Tmpfs1", "base/m-Bound1", "elsewhere"}) {
+    make_folder(folder, 0700, {});
+  }
+  make_folder("base/m-Inner1", 0700, {mark, "inner/"});
+  make_folder("elsewhere/session", 0700, {mark, script});
+  make_folder("elsewhere/photos", 0700, {"holiday.jpg"});
+
+  const TestMount tmpfs("tmpfs", "base/m-Tmpfs1", "tmpfs", 0, "mode=0700");
+  if (tmpfs.error() == EPERM || tmpfs.error() == EACCES) {
+    GTEST_SKIP() << "mounting is not permitted here: " << std::strerror(tmpfs.error());
+  }
+  ASSERT_EQ(tmpfs.error(), 0) << std::strerror(tmpfs.error());
+  make_folder("base/m-Tmpfs1", 0700, {mark, script});
+  // Folders of the base's own file system, which the device number alone
+  // would not tell apart.
+  const TestMount bound("elsewhere/session", "base/m-Bound1", nullptr, MS_BIND, nullptr);
+  ASSERT_EQ(bound.error(), 0) << std::strerror(bound.error());
+  const TestMount inner("elsewhere/photos", "base/m-Inner1/inner", nullptr, MS_BIND, nullptr);
+  ASSERT_EQ(inner.error(), 0) << std::strerror(inner.error());
+  std::vector<std::string> before;
+  for (const char* folder : {"base/m-Tmpfs1", "base/m-Bound1", "base/m-Inner1"}) {
+    before.push_back(listing(folder));
+  }
+
+  EXPECT_EQ(remove_stale_sessions(bases, me), 0);
+  EXPECT_EQ(listing("base/m-Tmpfs1"), before[0]) << "a folder that is a tmpfs";
+  EXPECT_EQ(listing("base/m-Bound1"), before[1]) << "a folder bound onto it";
+  EXPECT_EQ(listing("base/m-Inner1"), before[2]) << "a folder bound inside";
+  EXPECT_TRUE(std::filesystem::exists("elsewhere/photos/holiday.jpg"));
 }
 
 TEST_F(SessionFolderTest, TheFolderIsCheckedThenTheDataFileWhenThereIsOne) {

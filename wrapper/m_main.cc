@@ -65,8 +65,9 @@ std::string help_text(const std::string& kiosk_link) {
          "file that anyone but root and you could change, through it or a folder above\n"
          "it (see m(1)). Launch scripts go to a private folder of the session (below\n"
          "$XDG_RUNTIME_DIR, else $TMPDIR or /tmp, where only you or the sticky bit keep\n"
-         "others out), removed when m ends. Exit status 3: the menu was quit but its\n"
-         "Exit to Dos entry could not be started.\n"
+         "others out), removed when m ends unless a program wrote other files there.\n"
+         "Exit status 3: the menu was quit but its Exit to Dos entry could not be\n"
+         "started.\n"
          "Drives: every drive letter stands for /, unless VELMARIX_DRIVE_X=/folder names\n"
          "another root for drive X. velmarix is taken from beside m, else from PATH.\n";
 }

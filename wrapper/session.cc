@@ -7,14 +7,17 @@
 #include <sys/random.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
+#include "protocol/launch_protocol.h"
 #include "store/paths.h"
 #include "store/read_file.h"
+#include "store/replace_file.h"
 #include "store/trust.h"
 
 namespace vx {
@@ -99,40 +102,116 @@ std::vector<std::string> names_in(int folder) {
   return names;
 }
 
-// Removes everything inside a folder, through descriptors only: a link is
-// removed, never followed.
-void remove_contents(int folder) {
-  for (const std::string& name : names_in(folder)) {
-    if (::unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT) continue;
-    const int inner = open_folder_at(folder, name);
-    if (inner < 0) continue;
-    remove_contents(inner);
-    ::close(inner);
-    ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
-  }
+// Whether `name` is one of mkstemp's for a temporary file of writing the
+// launch script, which a menu killed while writing it leaves.
+bool script_temporary(const std::string& name) {
+  const std::string pattern = temporary_pattern(kLaunchScriptName);
+  const std::size_t fixed = pattern.size() - kRandomLength;
+  return name.size() == pattern.size() && name.compare(0, fixed, pattern, 0, fixed) == 0 &&
+         std::all_of(name.begin() + static_cast<std::ptrdiff_t>(fixed), name.end(), [](char c) {
+           return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+         });
 }
 
-// Removes the folder that `held` refers to from `base`: under `name`, or,
-// when that now names another folder, under whatever name it was given.
-void remove_folder(int base, const std::string& name, int held) {
-  remove_contents(held);
+// Whether what `name` names in `at` ("": `at` itself) is where something is
+// mounted. A folder of the same file system bound there has the device
+// number of its surroundings, so only the kernel's mark tells; where statx
+// cannot tell (kernels before 5.8), the device checks are what is left.
+bool mount_point(int at, const char* name) {
+#ifdef STATX_ATTR_MOUNT_ROOT
+  struct statx info {};
+  const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (name[0] == '\0' ? AT_EMPTY_PATH : 0);
+  if (::statx(at, name, flags, 0, &info) != 0) return false;
+  return (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+         (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+#else
+  (void)at;
+  (void)name;
+  return false;
+#endif
+}
+
+// Whether `name` in `folder` is a file that m makes there: the mark, the
+// launch script or a temporary file of writing it, as a regular file of
+// `user` on the folder's own file system (`device`) and no mount point.
+bool m_file(int folder, const std::string& name, dev_t device, uid_t user) {
+  if (name != kSessionMarkName && name != kLaunchScriptName && !script_temporary(name)) {
+    return false;
+  }
+  struct stat info {};
+  return ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISREG(info.st_mode) && info.st_uid == user && info.st_dev == device &&
+         !mount_point(folder, name.c_str());
+}
+
+// Removes the files m made in `folder`, one by one, when it holds nothing
+// else; a folder inside is never entered. False, with nothing removed, when
+// it holds anything else; false too when a file could not be removed.
+bool remove_m_files(int folder, uid_t user) {
+  struct stat own {};
+  if (::fstat(folder, &own) != 0) return false;
+  std::vector<std::string> names = names_in(folder);
+  for (const std::string& name : names) {
+    if (!m_file(folder, name, own.st_dev, user)) return false;
+  }
+  // The mark goes last, so that a folder left half-way still shows whose
+  // it is.
+  std::stable_partition(names.begin(), names.end(),
+                        [](const std::string& name) { return name != kSessionMarkName; });
+  for (const std::string& name : names) {
+    if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) return false;
+  }
+  return true;
+}
+
+// Removes the folder that `held` refers to from `base`, with the files m
+// made in it, when it holds nothing else: under `name`, or, when that now
+// names another folder, under whatever name it was given. rmdir removes
+// only an empty folder, whatever was written there meanwhile. True when it
+// went.
+bool remove_folder(int base, const std::string& name, int held, uid_t user) {
+  if (!remove_m_files(held, user)) return false;
   struct stat mine {};
-  if (::fstat(held, &mine) != 0) return;
+  if (::fstat(held, &mine) != 0) return false;
   auto is_mine = [&](const std::string& candidate) {
     struct stat there {};
     return ::fstatat(base, candidate.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
            there.st_dev == mine.st_dev && there.st_ino == mine.st_ino;
   };
-  if (is_mine(name)) {
-    ::unlinkat(base, name.c_str(), AT_REMOVEDIR);
-    return;
-  }
+  if (is_mine(name)) return ::unlinkat(base, name.c_str(), AT_REMOVEDIR) == 0;
   for (const std::string& other : names_in(base)) {
-    if (is_mine(other)) {
-      ::unlinkat(base, other.c_str(), AT_REMOVEDIR);
-      return;
-    }
+    if (is_mine(other)) return ::unlinkat(base, other.c_str(), AT_REMOVEDIR) == 0;
   }
+  return false;
+}
+
+// The mark of the folder `folder`, opened, when the folder is a session
+// folder of `user` as m makes them: the user's, mode 0700, on the file
+// system of its base (`base_device`) and no mount point, holding the mark
+// as a regular file of the user, mode 0600, on the same file system. -1
+// otherwise.
+int open_mark(int folder, dev_t base_device, uid_t user) {
+  struct stat info {};
+  if (::fstat(folder, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != user ||
+      (info.st_mode & 07777) != 0700 || info.st_dev != base_device || mount_point(folder, "")) {
+    return -1;
+  }
+  // Looked at before it is opened, so that nothing but a regular file is.
+  struct stat seen {};
+  if (::fstatat(folder, kSessionMarkName, &seen, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(seen.st_mode) || mount_point(folder, kSessionMarkName)) {
+    return -1;
+  }
+  const int mark =
+      ::openat(folder, kSessionMarkName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (mark < 0) return -1;
+  struct stat opened {};
+  if (::fstat(mark, &opened) != 0 || opened.st_ino != seen.st_ino || opened.st_dev != info.st_dev ||
+      !S_ISREG(opened.st_mode) || opened.st_uid != user || (opened.st_mode & 07777) != 0600) {
+    ::close(mark);
+    return -1;
+  }
+  return mark;
 }
 
 // The base opened, when `user` may trust it; -1 with errno set otherwise.
@@ -152,9 +231,11 @@ int open_base(const std::string& path, uid_t user) {
 
 SessionFolder::~SessionFolder() {
   if (fd_ >= 0) {
-    remove_folder(base_, name_, fd_);
+    remove_folder(base_, name_, fd_, user_);
     ::close(fd_);
   }
+  // Unlocked only once the folder is gone.
+  if (mark_ >= 0) ::close(mark_);
   if (base_ >= 0) ::close(base_);
 }
 
@@ -189,7 +270,15 @@ bool SessionFolder::create(const std::vector<std::string>& bases, uid_t user) {
       ::close(base);
       continue;
     }
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    // The mark makes the folder one of m's, and its lock says this m runs.
+    errno = 0;
+    const int mark =
+        ::openat(fd, kSessionMarkName, O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    struct stat mark_info {};
+    bool made = mark >= 0 && ::fstat(mark, &mark_info) == 0 && mark_info.st_uid == user &&
+                ::fchmod(mark, 0600) == 0 && ::flock(mark, LOCK_EX | LOCK_NB) == 0;
+    if (!made) error = errno != 0 ? errno : EPERM;
+    for (int attempt = 0; made && attempt < 100; ++attempt) {
       const std::string name = kSessionPrefix + random_characters(kRandomLength);
       if (::renameat2(base, making.c_str(), base, name.c_str(), RENAME_NOREPLACE) == 0) {
         std::string shown = base_path;
@@ -197,6 +286,7 @@ bool SessionFolder::create(const std::vector<std::string>& bases, uid_t user) {
         user_ = user;
         base_ = base;
         fd_ = fd;
+        mark_ = mark;
         name_ = name;
         path_ = (shown == "/" ? std::string() : shown) + "/" + name;
         return true;
@@ -204,8 +294,9 @@ bool SessionFolder::create(const std::vector<std::string>& bases, uid_t user) {
       error = errno;
       if (error != EEXIST) break;
     }
+    remove_folder(base, making, fd, user);
+    if (mark >= 0) ::close(mark);
     ::close(fd);
-    ::unlinkat(base, making.c_str(), AT_REMOVEDIR);
     ::close(base);
   }
   errno = error;
@@ -243,16 +334,19 @@ int remove_stale_sessions(const std::vector<std::string>& bases, uid_t user) {
   for (const std::string& base_path : bases) {
     const int base = open_base(base_path, user);
     if (base < 0) continue;
+    struct stat base_info {};
+    const bool known = ::fstat(base, &base_info) == 0;
     for (const std::string& name : names_in(base)) {
-      if (!session_name(name)) continue;
+      if (!known || !session_name(name)) continue;
       const int fd = open_folder_at(base, name);
       if (fd < 0) continue;
-      struct stat info {};
-      // A lock that can be taken has no m behind it any more.
-      if (::fstat(fd, &info) == 0 && info.st_uid == user && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        remove_folder(base, name, fd);
+      const int mark = open_mark(fd, base_info.st_dev, user);
+      // Locks that can be taken have no m behind them any more.
+      if (mark >= 0 && ::flock(mark, LOCK_EX | LOCK_NB) == 0 &&
+          ::flock(fd, LOCK_EX | LOCK_NB) == 0 && remove_folder(base, name, fd, user)) {
         ++removed;
       }
+      if (mark >= 0) ::close(mark);
       ::close(fd);
     }
     ::close(base);

@@ -25,13 +25,25 @@ std::vector<std::string> session_folder_bases(const Getenv& getenv, uid_t user);
 // what is made in it.
 bool trusted_base(const struct stat& info, uid_t user);
 
+// The mark m puts in each session folder it makes: a regular file of the
+// user, mode 0600, that holds the session's flock. A folder named like a
+// session is m's only when it holds this mark; the name alone could be
+// anyone's (m-photos).
+constexpr const char* kSessionMarkName = ".m-session.lock";
+
 // A folder of mode 0700 made for one session, named "m-" and six random
 // characters, and held by a descriptor from the moment it is made: the menu
 // is started in it, the script read and the folder removed through that
 // descriptor, never by its path again, so a folder put in its place under
-// the same name is never used. While the object lives it holds an flock on
-// the folder, which tells other sessions that its m is still running; the
-// folder goes, with all it holds, when the object goes.
+// the same name is never used. It is made under a name starting with "."
+// and given its mark and locks before it is renamed, so no m takes a folder
+// still being made for a stale one. While the object lives it holds an
+// flock on the mark, which tells other sessions that its m is still
+// running, and one on the folder, which is what an m of an earlier release
+// looks at. When the object goes, so do the files m makes in the folder
+// (the mark, the launch script and a temporary file of writing it) and then
+// the folder, but only when it holds nothing else: what a program of the
+// user wrote there stays, with the folder and its m files.
 class SessionFolder {
  public:
   SessionFolder() = default;
@@ -58,14 +70,21 @@ class SessionFolder {
   uid_t user_ = 0;
   int base_ = -1;  // the folder it was made in
   int fd_ = -1;
+  int mark_ = -1;  // holds the flock that says this m still runs
   std::string name_;
   std::string path_;
 };
 
 // Removes the session folders of `user` below the bases whose m has ended
-// without removing them (killed with SIGKILL, or a crash): those whose flock
-// can be taken. Folders of other users, links and folders of any other name
-// are left alone. Returns how many went.
+// without removing them (killed with SIGKILL, or a crash). A folder counts
+// as such only when it is named like a session folder ("m-" and six
+// characters; a link is not followed), belongs to the user, has mode 0700
+// exactly, is on the file system of its base and is no mount point, holds
+// the mark as m makes it (a regular file of the user, mode 0600, on the same
+// file system) and both its flock and the mark's can be taken. Even then
+// only the files m makes there are removed, one by one and never a folder
+// inside, and then the empty folder; a folder holding anything else is left
+// whole, its m files too. Returns how many folders went.
 int remove_stale_sessions(const std::vector<std::string>& bases, uid_t user);
 
 // The one-line message that refuses the menu folder or the data file in it
