@@ -303,9 +303,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vx::decode_store(store, vx::collapse_newlines(saved));
     FUZZ_CHECK(!vx::launchable(store.exit_entry));
   }
-  // The file is the input as long as the menu never saved; once it did, and
-  // always after a launch, it is the menu's own encoding.
-  if (ended || saved != input_file) {
+  // The file is the input as long as the menu changed nothing (a file the
+  // reader mends is not written for that alone); once it saved, it is the
+  // menu's own encoding.
+  if (saved != input_file) {
     const std::string misfit = vx::fuzz::misfit_of_written_file(saved);
     if (!misfit.empty()) std::fprintf(stderr, "velmarix.dat as written: %s\n", misfit.c_str());
     FUZZ_CHECK(misfit.empty());
