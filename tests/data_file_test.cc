@@ -223,6 +223,40 @@ TEST_F(DataFileSession, AHeldSaveLockIsWaitedForBoundedly) {
   EXPECT_EQ(read_bytes(kDataFileName), file_of(store));
 }
 
+// A save keeps the data file's group and mode, so those who could read the
+// menus still can. A lock file that others could open, and so hold, is not
+// the lock: it is replaced by one of the saver's own, and a hold on the old
+// one holds nothing up.
+TEST_F(DataFileSession, ASaveKeepsTheGroupAndTakesNoLockOthersCouldHold) {
+  MenuStore store = fresh();
+  write_bytes(kDataFileName, file_of(store));
+  if (::chown(kDataFileName, static_cast<uid_t>(-1), 4) != 0) {
+    GTEST_SKIP() << "the data file cannot be given to group 4 (adm) here";
+  }
+  ::chmod(kDataFileName, 0640);
+  write_bytes(kSaveLockName, {});
+  ::chmod(kSaveLockName, 0640);
+  struct stat old_lock {};
+  ASSERT_EQ(::stat(kSaveLockName, &old_lock), 0);
+  const int reader = ::open(kSaveLockName, O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(::flock(reader, LOCK_SH), 0);
+
+  DataFile file(kDataFileName);
+  ASSERT_EQ(file.load(store).result, LoadResult::loaded);
+  add_menu(store, "Kept");
+  EXPECT_EQ(file.save(store).result, SaveResult::written);
+  ::close(reader);
+  struct stat info {};
+  ASSERT_EQ(::stat(kDataFileName, &info), 0);
+  EXPECT_EQ(info.st_gid, 4u);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  ASSERT_EQ(::stat(kSaveLockName, &info), 0);
+  EXPECT_NE(info.st_ino, old_lock.st_ino);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_EQ(info.st_uid, ::geteuid());
+}
+
 // A linked data file is saved to its target, which keeps its mode; the link
 // stays a link.
 TEST_F(DataFileSession, ALinkedFileIsSavedToItsTarget) {

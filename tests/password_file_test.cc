@@ -257,5 +257,42 @@ TEST_F(HashFileTest, ChangeRefusalFollowsTheSavesOwnChecks) {
   EXPECT_FALSE(exists("nowhere"));
 }
 
+// A hashed menu says so in its data file, so that losing the hash file shuts
+// every gate instead of leaving the empty password fields to open them. A
+// menu hashed before the mark gets it from the set-up program, or from the
+// next save that changes something, never from a run that changes nothing.
+TEST_F(HashFileTest, AHashedMenuIsMarkedSoALostHashFileOpensNothing) {
+  MenuStore store = default_store(kColourDefaults);
+  write_bytes(kDataFileName, expand_newlines(encode_store(store)));
+  write_text(kHashFileName, hash_password("prog") + "\n\n");
+  DataFile file(kDataFileName);
+  ASSERT_EQ(file.load(store).result, LoadResult::loaded);
+  EXPECT_TRUE(file.lacks_hashed_mark());
+  EXPECT_EQ(file.save(store).result, SaveResult::unchanged) << "nothing changed";
+  file.add_missing_mark();
+  EXPECT_EQ(file.save(store).result, SaveResult::written);
+  MenuStore raw{};
+  decode_store(raw, collapse_newlines(read_bytes(kDataFileName)));
+  EXPECT_STREQ(raw.program_password, kHashedMark);
+  EXPECT_STREQ(raw.config_password, kHashedMark);
+
+  MenuStore loaded = default_store(kColourDefaults);
+  ASSERT_EQ(file.load(loaded).result, LoadResult::loaded);
+  EXPECT_FALSE(file.lacks_hashed_mark());
+  EXPECT_STREQ(loaded.program_password, "") << "the mark is no password";
+  EXPECT_TRUE(password_matches(loaded, file.passwords(), PasswordKind::program, "prog"));
+  EXPECT_FALSE(password_set(loaded, file.passwords(), PasswordKind::config));
+
+  std::filesystem::remove(kHashFileName);
+  ASSERT_EQ(file.load(loaded).result, LoadResult::loaded);
+  EXPECT_EQ(file.passwords().state, HashState::broken);
+  EXPECT_EQ(file.passwords().reason, "is missing; no password opens");
+  for (PasswordKind kind : {PasswordKind::program, PasswordKind::config}) {
+    EXPECT_TRUE(password_set(loaded, file.passwords(), kind));
+    EXPECT_FALSE(password_matches(loaded, file.passwords(), kind, ""));
+  }
+  EXPECT_EQ(file.change_refusal(), ChangeRefusal::passwords_unreadable);
+}
+
 }  // namespace
 }  // namespace vx
