@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 
 #include "menu_fixture.h"
 
@@ -218,20 +219,23 @@ TEST_F(TrustTest, FoldersAboveAndLinkTargetsAreCheckedToo) {
   EXPECT_EQ(walk(menus, with_group), "") << "the user's private group may write";
 }
 
-// A missing folder is made by the walk itself, private to the user, in a
-// folder the rule has passed; one that someone else made is judged.
+// A missing folder is made by the walk itself, private to the user or
+// readable by all whatever the umask, in a folder the rule has passed; one
+// that someone else made is judged.
 TEST_F(TrustTest, MissingFoldersAreMadePrivateOrRefused) {
   const TrustedUser me = trusted_user(::geteuid());
-  const mode_t old_mask = ::umask(0777);
   TrustOutcome outcome;
-  const TrustedFolder made =
-      TrustedFolder::open(here() + "/a/b", me, MakeFolders::private_to_user, outcome);
-  ::umask(old_mask);
-  ASSERT_TRUE(outcome.ok()) << outcome.because("a/b");
-  for (const char* folder : {"a", "a/b"}) {
-    struct stat info {};
-    ASSERT_EQ(::stat(folder, &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0700u) << folder;
+  for (const auto& [top, make, mode] : {std::tuple{"a", MakeFolders::private_to_user, 0700u},
+                                        std::tuple{"s", MakeFolders::readable_by_all, 0755u}}) {
+    const mode_t old_mask = ::umask(0777);
+    const TrustedFolder made = TrustedFolder::open(here() + "/" + top + "/b", me, make, outcome);
+    ::umask(old_mask);
+    ASSERT_TRUE(outcome.ok()) << outcome.because("b");
+    for (const std::string& folder : {std::string(top), std::string(top) + "/b"}) {
+      struct stat info {};
+      ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, mode) << folder;
+    }
   }
   std::filesystem::create_directory("c");
   ::chmod("c", 0777);

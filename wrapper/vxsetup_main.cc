@@ -1,10 +1,9 @@
 // vxsetup: makes a menu folder for m, with the built-in data file or with
 // sample menus, and says how to start it; an existing data file is never
-// touched by that. With --system it makes (or mends) the menu that every
-// user without one of their own gets, with --hash-passwords it moves a
-// folder's passwords into a hash file, and with --export and --import it
-// moves a folder's menus to and from text.
-#include <fcntl.h>
+// touched by that. With --system it makes (or mends, or takes from another
+// user) the menu that every user without one of their own gets, with
+// --hash-passwords it moves a folder's passwords into a hash file, and with
+// --export and --import it moves a folder's menus to and from text.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +25,7 @@
 #include "wrapper/arguments.h"
 #include "wrapper/environment.h"
 #include "wrapper/sample_menus.h"
+#include "wrapper/system_folder.h"
 
 namespace {
 
@@ -44,7 +44,8 @@ const char kHelp[] =
     "  --system     (root only) make DIR, by default /etc/velmarix, the menu of\n"
     "               every user without one of their own: DIR root-owned 0755, its\n"
     "               data file 0644, the passwords hashed; run on an existing DIR it\n"
-    "               mends owner and modes\n"
+    "               mends owner and modes, and puts new files of root's in place of\n"
+    "               another user's\n"
     "  --hash-passwords  keep the passwords of DIR as hashes in velmarix.hash\n"
     "  --export     print the data file of DIR as text (see velmarix.dat(5))\n"
     "  --passwords  with --export, the passwords too (or their hashes)\n"
@@ -55,8 +56,6 @@ const char kHelp[] =
     "which is the folder m uses.\n";
 
 constexpr const char* kSystemFolder = "/etc/velmarix";
-constexpr mode_t kSharedFolderMode = 0755;
-constexpr mode_t kSharedFileMode = 0644;
 
 // A usage error found after the words were read, in the form of the others.
 int usage_error(const char* message) {
@@ -190,81 +189,39 @@ int hash_passwords(const std::string& folder) {
   return 0;
 }
 
-// Makes a folder and the missing ones above it, each mode 0755.
-bool make_shared_folders(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0) return true;
-  const std::size_t slash = path.find_last_of('/');
-  if (slash != std::string::npos && slash > 0 && !make_shared_folders(path.substr(0, slash))) {
-    return false;
-  }
-  return ::mkdir(path.c_str(), kSharedFolderMode) == 0 || errno == EEXIST;
-}
-
-// Gives a file or folder of the shared menu to root with `mode`, through a
-// descriptor, so that no link put in its place is followed. A missing file
-// is no error.
-bool give_to_root(int folder_fd, const char* name, mode_t mode, const std::string& shown) {
-  const int fd = ::openat(folder_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT) return true;
-  struct stat info {};
-  const bool ok = fd >= 0 && ::fstat(fd, &info) == 0 &&
-                  (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) && ::fchown(fd, 0, 0) == 0 &&
-                  ::fchmod(fd, mode) == 0;
-  const int error = fd < 0 && errno == ELOOP ? ELOOP : errno;
-  if (fd >= 0) ::close(fd);
-  if (ok) return true;
-  if (error == ELOOP) {
-    std::fprintf(stderr, "vxsetup: %s is a symbolic link; put the file itself there.\n",
-                 shown.c_str());
-  } else if (fd >= 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
-    std::fprintf(stderr, "vxsetup: %s is not a regular file.\n", shown.c_str());
-  } else {
-    std::fprintf(stderr, "vxsetup: cannot give %s to root with mode %04o: %s\n", shown.c_str(),
-                 static_cast<unsigned>(mode), std::strerror(error));
-  }
-  return false;
-}
-
 // --system: the menu of every user without one of their own. Run again on
-// an existing folder it mends owner and modes and hashes the passwords.
-int setup_system(const std::string& folder, bool sample, bool mono, const vx::Getenv& environment) {
+// an existing folder it mends owner and modes and hashes the passwords; a
+// folder of another user's it takes from them (see system_folder.h).
+int setup_system(const std::string& given, bool sample, bool mono, const vx::Getenv& environment) {
   if (::geteuid() != 0) {
     std::fprintf(stderr,
                  "vxsetup: --system must be run as root: it gives %s and its files to root.\n",
-                 folder.c_str());
+                 given.c_str());
     return 1;
   }
-  if (!make_shared_folders(folder)) {
-    return cannot_create_folder(folder);
-  }
-  const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (folder_fd < 0) {
-    std::fprintf(stderr, "vxsetup: cannot open the folder %s: %s\n", folder.c_str(),
-                 std::strerror(errno));
-    return 1;
-  }
+  vx::SystemFolder shared;
+  std::string refusal = shared.take(given);
+  if (refusal.empty()) refusal = shared.take_files();
+  const std::string& folder = shared.path();
   const std::string data_path = folder + "/" + vx::kDataFileName;
-  const std::string hash_path = folder + "/" + vx::kHashFileName;
-  bool ok = ::fchown(folder_fd, 0, 0) == 0 && ::fchmod(folder_fd, kSharedFolderMode) == 0;
-  if (!ok) {
-    std::fprintf(stderr, "vxsetup: cannot give %s to root with mode 0755: %s\n", folder.c_str(),
-                 std::strerror(errno));
-  }
-  struct stat info {};
   bool made = false;
-  if (ok && ::fstatat(folder_fd, vx::kDataFileName, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    ok = make_data_file(data_path,
+  if (refusal.empty() && !shared.holds(vx::kDataFileName)) {
+    if (!make_data_file(data_path,
                         sample ? vx::system_sample_store() : vx::default_store(vx::kColourDefaults),
-                        mono, environment);
-    made = ok;
-  } else if (ok && sample) {
+                        mono, environment)) {
+      return 1;
+    }
+    made = true;
+    // The new file is root's, mode 0600 until now.
+    refusal = shared.take_files();
+  } else if (refusal.empty() && sample) {
     std::printf("%s already exists; the sample menu was not added.\n", data_path.c_str());
   }
-  ok = ok && give_to_root(folder_fd, vx::kDataFileName, kSharedFileMode, data_path) &&
-       give_to_root(folder_fd, vx::kHashFileName, kSharedFileMode, hash_path);
-  ::close(folder_fd);
-  if (!ok || hash_passwords(folder) != 0) return 1;
+  if (!refusal.empty()) {
+    std::fprintf(stderr, "vxsetup: %s\n", refusal.c_str());
+    return 1;
+  }
+  if (hash_passwords(folder) != 0) return 1;
   std::printf(
       "%s %s: owned by root, mode 0755; %s and %s mode 0644.\n"
       "Every user without a menu of their own gets it when they run m.\n",

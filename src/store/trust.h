@@ -91,6 +91,9 @@ enum class MakeFolders {
   // Missing folders are made, mode 0700, each by a descriptor of the one
   // above it, which the rule has passed.
   private_to_user,
+  // The same, mode 0755 whatever the umask: the folders above a menu that
+  // every user reads (root's shared menu).
+  readable_by_all,
 };
 
 // A folder held open after the rule passed it and every folder above it.

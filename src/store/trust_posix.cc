@@ -340,7 +340,7 @@ class Walk {
       const Step& at = steps_.back();
       const std::string next = join(at.path, part);
       int fd = ::openat(at.fd, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-      if (fd < 0 && errno == ENOENT && make_ == MakeFolders::private_to_user) {
+      if (fd < 0 && errno == ENOENT && make_ != MakeFolders::no) {
         fd = make_folder(at.fd, part);
         if (fd < 0 && errno == EEXIST) {
           fd = ::openat(at.fd, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
@@ -407,13 +407,15 @@ class Walk {
     return false;
   }
 
-  // A missing folder, made private to the user in a folder the rule passed.
+  // A missing folder, made in a folder the rule passed: private to the user,
+  // or readable by all.
   int make_folder(int parent, const std::string& name) {
-    if (::mkdirat(parent, name.c_str(), 0700) != 0) return -1;
+    const mode_t mode = make_ == MakeFolders::readable_by_all ? 0755 : 0700;
+    if (::mkdirat(parent, name.c_str(), mode) != 0) return -1;
     const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return -1;
-    // The umask may have taken the owner's own rights.
-    if (::fchmod(fd, 0700) != 0) {
+    // The umask may have taken bits away, the owner's own rights among them.
+    if (::fchmod(fd, mode) != 0) {
       const int error = errno;
       ::close(fd);
       errno = error;

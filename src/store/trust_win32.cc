@@ -55,7 +55,7 @@ TrustedFolder TrustedFolder::duplicate() const {
 TrustedFolder TrustedFolder::open(const std::string& path, const TrustedUser&, MakeFolders make,
                                   TrustOutcome& outcome) {
   outcome = TrustOutcome{};
-  if (make == MakeFolders::private_to_user) {
+  if (make != MakeFolders::no) {
     if (const int error = make_missing_folders(path); error != 0) {
       outcome = TrustOutcome{TrustOutcome::failed, path, "", error};
       return TrustedFolder();
