@@ -1,7 +1,6 @@
 // Password prompts.
 #include "config/password_gates.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -24,8 +23,7 @@ bool ask_password(Console& console, const MenuStore& store, const Passwords& pas
     // No answer could be checked, so none is asked for.
     const std::string message =
         std::string("Cannot check the password: ") + kHashFileName + " " + passwords.reason;
-    write_status(console, store, std::max(1, static_cast<int>(81 - message.size()) / 2), 23,
-                 message.c_str());
+    write_centred(console, store, 23, message);
     console.read_key();
     show_status(console, store);
     return false;
