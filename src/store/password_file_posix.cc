@@ -96,7 +96,9 @@ Passwords read_passwords(const std::string& hash_path, UserId user) {
   ::close(fd);
   if (!reason.empty()) return broken(reason);
   Passwords passwords;
-  if (!parse_hash_file(text, passwords.hashes)) return broken("is not a hash file");
+  if (std::string fault = parse_hash_file(text, passwords.hashes); !fault.empty()) {
+    return broken(fault);
+  }
   passwords.state = HashState::hashed;
   return passwords;
 }
