@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "store/codec.h"
@@ -44,6 +45,24 @@ SaveResult take_save_lock(LockFile& lock, const std::string& lock_path,
 }
 
 }  // namespace
+
+std::string save_failure_reason(const SaveOutcome& outcome) {
+  switch (outcome.result) {
+    case SaveResult::written:
+    case SaveResult::unchanged:
+      return std::string();
+    case SaveResult::busy:
+      return "another session is saving the menus";
+    case SaveResult::changed_elsewhere:
+      return "it was changed meanwhile";
+    case SaveResult::cannot_create:
+    case SaveResult::write_failed:
+      break;
+  }
+  // strerror(0) is "Success", which a failure must never say.
+  if (outcome.error == 0) return "the system gave no reason";
+  return std::strerror(outcome.error);
+}
 
 bool DataFile::read_current(bool& exists, Bytes& bytes, int& error) const {
   // Whatever lies beyond what any counts can ask for is never read, so a

@@ -82,13 +82,8 @@ ImportResult import_data_file(const std::string& text, const std::string& path) 
     passwords.state = HashState::hashed;
   }
   const SaveOutcome saved = file.save(store);
-  if (saved.result == SaveResult::changed_elsewhere) {
-    result.errors.push_back(path + " was changed by someone else meanwhile; it was not written");
-  } else if (saved.result == SaveResult::busy) {
-    result.errors.push_back("another session is saving the menus of " + path +
-                            "; nothing was imported");
-  } else if (!saved.ok()) {
-    result.errors.push_back("cannot write " + path + ": " + std::strerror(saved.error));
+  if (!saved.ok()) {
+    result.errors.push_back("cannot write " + path + ": " + save_failure_reason(saved));
   }
   return result;
 }
