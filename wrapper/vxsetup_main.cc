@@ -185,7 +185,9 @@ int hash_passwords(const std::string& folder) {
   return 0;
 }
 
-// Makes a folder and the missing ones above it, each mode 0755.
+// Makes a folder and the missing ones above it, each mode 0755 whatever the
+// umask: every user passes through them to the menu, and a root's umask of
+// 077 would shut them out. Folders that exist stay as they are.
 bool make_shared_folders(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0) return true;
@@ -193,7 +195,12 @@ bool make_shared_folders(const std::string& path) {
   if (slash != std::string::npos && slash > 0 && !make_shared_folders(path.substr(0, slash))) {
     return false;
   }
-  return ::mkdir(path.c_str(), kSharedFolderMode) == 0 || errno == EEXIST;
+  const mode_t umask_before = ::umask(0);
+  const bool made = ::mkdir(path.c_str(), kSharedFolderMode) == 0;
+  const int error = errno;
+  ::umask(umask_before);
+  errno = error;
+  return made || errno == EEXIST;
 }
 
 // Gives a file or folder of the shared menu to root with `mode`, through a
