@@ -124,7 +124,8 @@ bool write_data_file(const std::string& folder) {
   const std::string path = folder + "/" + vx::kDataFileName;
   const vx::SaveOutcome outcome = vx::save_store(store, path);
   if (!outcome.ok())
-    std::fprintf(stderr, "vs_dialog: %s: %s\n", path.c_str(), std::strerror(outcome.error));
+    std::fprintf(stderr, "vs_dialog: cannot write %s: %s\n", path.c_str(),
+                 vx::save_failure_reason(outcome).c_str());
   return outcome.ok();
 }
 

@@ -139,6 +139,7 @@ TEST_F(ChangeRefusalRun, ADataFileThatCannotBeReadIsToldOfAtStart) {
     const char* name;
     std::function<void()> make;
     const char* text;
+    const char* next_row = "";  // a message too wide for one row goes on here
   } cases[] = {
       {"folder", [] { std::filesystem::create_directory(kDataFileName); },
        "Cannot read velmarix.dat: it is a folder; built-in settings."},
@@ -146,8 +147,12 @@ TEST_F(ChangeRefusalRun, ADataFileThatCannotBeReadIsToldOfAtStart) {
        "Cannot read velmarix.dat: it is not a regular file; built-in settings."},
       {"dangling link", [] { std::filesystem::create_symlink("gone", kDataFileName); },
        "Cannot read velmarix.dat: it is a link to a missing file; built-in settings."},
-      {"hash file of another form", [] { write_text(kHashFileName, "secret\n\n"); },
+      {"hash file of another form", [] { write_text(kHashFileName, "secret\n"); },
        "The file velmarix.hash is not a hash file."},
+      {"hash of a weak method",
+       [] { write_text(kHashFileName, "\n$1$EV7NsKuu$pvqaEg4P/zmzlcc4tMkV5.\n"); },
+       "The file velmarix.hash line 2 is an MD5 hash, which is too weak; set both",
+       "passwords anew with vxsetup --import."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -158,6 +163,7 @@ TEST_F(ChangeRefusalRun, ADataFileThatCannotBeReadIsToldOfAtStart) {
     run();
     ASSERT_FALSE(ended);
     EXPECT_EQ(message(21), c.text);
+    EXPECT_EQ(message(22), c.next_row);
   }
   // A missing file is the usual first start: nothing to tell.
   std::filesystem::remove_all(kDataFileName);
@@ -195,7 +201,7 @@ TEST_F(ChangeRefusalRun, TheDialogOfAHashedMenuSetsNewHashes) {
   ASSERT_TRUE(ended);
   PasswordHashes hashes;
   const Bytes text = read_bytes(kHashFileName);
-  ASSERT_TRUE(parse_hash_file(std::string(text.begin(), text.end()), hashes));
+  ASSERT_EQ(parse_hash_file(std::string(text.begin(), text.end()), hashes), "");
   EXPECT_EQ(hashes.program, program);
   EXPECT_TRUE(hash_matches(hashes.config, "new"));
   MenuStore saved{};
@@ -241,6 +247,18 @@ TEST_F(ChangeRefusalRun, AHashedMenuChecksTheHashAndABrokenOneOpensNothing) {
   EXPECT_EQ(message(22), "secret is protected.");
   EXPECT_EQ(message(23),
             "Cannot check passwords: velmarix.hash is writable by every user (mode 0666)");
+
+  // A reason too wide for one row goes on in the next.
+  write_text(kHashFileName, "$1$EV7NsKuu$pvqaEg4P/zmzlcc4tMkV5.\n\n");
+  ::chmod(kHashFileName, 0644);
+  backend.push_seconds(1);
+  keys({' ', key::kEnter});
+  run({"\xFE", "\xB0", "\xB0"});
+  EXPECT_FALSE(ended);
+  EXPECT_FALSE(exists("batch.bat"));
+  EXPECT_EQ(message(23),
+            "Cannot check passwords: velmarix.hash line 1 is an MD5 hash, which is too");
+  EXPECT_EQ(message(24), "weak; set both passwords anew with vxsetup --import");
 }
 
 }  // namespace

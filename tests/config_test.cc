@@ -1,6 +1,8 @@
 // The colour rules and screen, and the configuration dialog.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "config/colour_config.h"
 #include "config/menu_config.h"
 #include "program_fixture.h"
@@ -172,6 +174,49 @@ TEST(MenuDialogScreens, SecondPageAndPasswordsAsStars) {
   EXPECT_EQ(s.row(21).substr(9, 46), "Enter password for protected programs: *******");
   EXPECT_STREQ(s.app.store.program_password, "secret!");
   EXPECT_EQ(s.row(21).find("secret"), std::string::npos);
+}
+
+// A typed password that cannot be hashed is never dropped unseen: the dialog
+// says so in the status area, waits for a key, and keeps the old hash; a
+// field left empty keeps its hash as ever.
+TEST(MenuDialogScreens, APasswordThatCannotBeHashedKeepsTheOldOne) {
+  const struct {
+    const char* program;
+    const char* config;
+    const char* message;
+  } cases[] = {
+      {"new", "", "The password could not be hashed; the old one is kept."},
+      {"new", "other", "The passwords could not be hashed; the old ones are kept."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    test::Screen s;
+    s.app.config_unlocked = true;
+    Passwords passwords;
+    passwords.state = HashState::hashed;
+    passwords.hashes = {"$y$j9T$old$program", "$y$j9T$old$config"};
+    std::vector<KeyCode> keys = {key::kEnter, key::kEnter, key::kEnter, ' '};
+    for (int i = 0; i < 8; ++i) keys.push_back(key::kEnter);  // the exit entry form
+    keys.insert(keys.end(), {key::kEnter, ' '});
+    for (int i = 0; i < 8; ++i) keys.push_back(key::kEnter);  // the saver entry form
+    for (KeyCode k : keys) s.backend.push_key(k);
+    s.backend.push_text(c.program);
+    s.backend.push_key(key::kEnter);
+    s.backend.push_text(c.config);
+    s.backend.push_key(key::kEnter);
+    s.backend.push_key('y');
+    s.backend.push_key(' ');  // read by the message alone
+    configure_menu(s.console, s.app.store, s.app.config_unlocked, passwords,
+                   [](const char*) { return std::string(); });
+    EXPECT_TRUE(s.backend.script_done());
+    const std::string row = s.row(21);
+    const std::size_t at = row.find(c.message);
+    ASSERT_NE(at, std::string::npos) << row;
+    EXPECT_EQ(at, (81 - std::strlen(c.message)) / 2 - 1);  // centred, as other messages
+    EXPECT_EQ(passwords.hashes.program, "$y$j9T$old$program");
+    EXPECT_EQ(passwords.hashes.config, "$y$j9T$old$config");
+    EXPECT_FALSE(s.app.config_unlocked);
+  }
 }
 
 }  // namespace

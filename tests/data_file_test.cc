@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "menu_fixture.h"
@@ -255,6 +257,26 @@ TEST_F(DataFileSession, ASaveKeepsTheGroupAndTakesNoLockOthersCouldHold) {
   EXPECT_NE(info.st_ino, old_lock.st_ino);
   EXPECT_EQ(info.st_mode & 07777, 0600u);
   EXPECT_EQ(info.st_uid, ::geteuid());
+}
+
+// What programs other than the menu say of a failed save: a held lock and a
+// change elsewhere carry no error number, and none is ever "Success".
+TEST(SaveFailureReason, EveryFailureInWords) {
+  const struct {
+    SaveOutcome outcome;
+    std::string reason;
+  } cases[] = {
+      {{SaveResult::written, 0}, ""},
+      {{SaveResult::unchanged, 0}, ""},
+      {{SaveResult::busy, 0}, "another session is saving the menus"},
+      {{SaveResult::changed_elsewhere, 0}, "it was changed meanwhile"},
+      {{SaveResult::cannot_create, EACCES}, std::strerror(EACCES)},
+      {{SaveResult::write_failed, ENOSPC}, std::strerror(ENOSPC)},
+      {{SaveResult::write_failed, 0}, "the system gave no reason"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(save_failure_reason(c.outcome), c.reason) << static_cast<int>(c.outcome.result);
+  }
 }
 
 // A linked data file is saved to its target, which keeps its mode; the link

@@ -581,7 +581,7 @@ TEST_F(MenuTextFile, HashedMenusExportAndImportTheirHashes) {
   auto hash_lines = [] {
     PasswordHashes read;
     const Bytes bytes = read_bytes(kHashFileName);
-    EXPECT_TRUE(parse_hash_file(std::string(bytes.begin(), bytes.end()), read));
+    EXPECT_EQ(parse_hash_file(std::string(bytes.begin(), bytes.end()), read), "");
     return read;
   };
 
@@ -607,10 +607,17 @@ TEST_F(MenuTextFile, HashedMenusExportAndImportTheirHashes) {
   EXPECT_STREQ(saved.program_password, "");
   EXPECT_STREQ(saved.config_password, "");
 
-  const ImportResult bad = import_data_file("config_password_hash = \"secret\"\n", "velmarix.dat");
+  // Hash lines are checked as the hash file's are, each error naming its line.
+  const ImportResult bad = import_data_file(
+      "title = \"T\"\nconfig_password_hash = \"secret\"\n"
+      "program_password_hash = \"$1$EV7NsKuu$pvqaEg4P/zmzlcc4tMkV5.\"\n",
+      "velmarix.dat");
   EXPECT_EQ(bad.errors,
-            std::vector<std::string>{"line 1: config_password_hash is not a crypt(3) hash such as "
-                                     "\"$y$...\""});
+            (std::vector<std::string>{
+                "line 2: config_password_hash is not a hash of a strong method",
+                "line 3: program_password_hash is an MD5 hash, which is too weak; set both "
+                "passwords anew with vxsetup --import"}));
+  EXPECT_TRUE(hash_matches(hash_lines().program, "new"));
 }
 
 // Hash lines make a classic menu hashed: its clear password that the text
@@ -623,7 +630,7 @@ TEST_F(MenuTextFile, HashLinesMakeAClassicMenuHashed) {
   ASSERT_TRUE(import_data_file("config_password_hash = \"" + config + "\"\n", "velmarix.dat").ok());
   PasswordHashes read;
   const Bytes bytes = read_bytes(kHashFileName);
-  ASSERT_TRUE(parse_hash_file(std::string(bytes.begin(), bytes.end()), read));
+  ASSERT_EQ(parse_hash_file(std::string(bytes.begin(), bytes.end()), read), "");
   EXPECT_TRUE(hash_matches(read.program, "prog"));
   EXPECT_EQ(read.config, config);
   MenuStore saved = built_in();

@@ -29,32 +29,61 @@ class HashFileTest : public test::TempDirTest {
   }
 };
 
-TEST(HashFileForm, TwoLinesEachEmptyOrACryptHash) {
-  struct Case {
-    const char* text;
-    bool valid;
-  } cases[] = {
-      {"\n\n", true},
-      {"$y$j9T$salt$hash\n\n", true},
-      {"\n$6$salt$hash\n", true},
-      {"$y$a$b\n$y$c$d\n", true},
-      {"", false},
-      {"\n", false},
-      {"\n\n\n", false},             // a third line
-      {"$y$a$b\n$y$c$d", false},     // the last line unended
-      {"secret\n\n", false},         // a password in clear
-      {"abcdefghijklm\n\n", false},  // the old DES form
-      {"$y$a b$c\n\n", false},       // a blank inside
-      {"$y$a$b\r\n\n", false},       // a carriage return
-  };
-  for (const Case& c : cases) {
+TEST(HashFileForm, TwoLinesEachEnded) {
+  for (const char* text : {"", "\n", "\n\n\n", "$y$a$b\n$y$c$d"}) {
     PasswordHashes hashes;
-    EXPECT_EQ(parse_hash_file(c.text, hashes), c.valid) << c.text;
+    EXPECT_EQ(parse_hash_file(text, hashes), "is not a hash file") << text;
   }
   PasswordHashes hashes;
-  ASSERT_TRUE(parse_hash_file(hash_file_text({"$y$p$q", ""}), hashes));
+  ASSERT_EQ(parse_hash_file(hash_file_text({"$y$p$q", ""}), hashes), "");
   EXPECT_EQ(hashes.program, "$y$p$q");
   EXPECT_EQ(hashes.config, "");
+}
+
+// Each line is empty or the hash of one of libcrypt's strong methods (the
+// samples are what libcrypt makes); the old methods that are guessed at once
+// are refused by name, any other as not strong, and the reason names the
+// line.
+TEST(HashFileForm, LinesOfStrongMethodsOnly) {
+  const std::string weak =
+      " hash, which is too weak; set both passwords anew with vxsetup --import";
+  const std::string not_strong = "is not a hash of a strong method";
+  const struct {
+    std::string line;
+    std::string fault;
+  } cases[] = {
+      {"", ""},
+      {"$y$j9T$X24ArrEFoiPbZV.CF7aso/$U3p23XBpfdoqtODAPEXziCciK7hKvLeqO3XCtZs2bT4", ""},
+      {"$gy$j9T$TK2qQQiM30ASDcab04BiR.$erYnjOtifWPoPbHPHTC/tE3JASr4.xNscVdQTiQToiA", ""},
+      {"$2b$05$4R3moURdJzBX/nNybNCTaeANfj8diV4utbtiXR5oQAiaU02NAp8w.", ""},
+      {"$2a$05$rk8edi6GrOGk6oFV3fceS.22ASjRNhaCu75P/G4hP4Q5Lra2BDgsi", ""},
+      {"$2y$05$t6QqUQLDFOtxVKPDZ8UemOsEVS7IHid.zTCeg9nT3iRL6Fc1Y5FVO", ""},
+      {"$6$rounds=10000$d/mtInjF5uG4qtG1$eChjm6uI3Xm74WhgO8AkRrqUshTTMLJlSEAwKWYnX74AuPi5qbXI6HE6"
+       "8u9Jk1HusmlS54D9zdscjdJ/DBDnP1",
+       ""},
+      {"$7$CU..../....FU3iasEaN448kDLgONjot/$veg5M6iaWxCJbU6h7L5iex8vw/g4d58S/Wtkm4TGbw7", ""},
+      {"$1$EV7NsKuu$pvqaEg4P/zmzlcc4tMkV5.", "is an MD5" + weak},
+      {"$3$$8cc19b6a8cfeac299c2871c86b38de28", "is an NT" + weak},
+      {"$md5$mB9HarSJ$$PUada7C4asOt/Zlba7WkP1", "is a Sun MD5" + weak},
+      {"$md5,rounds=75458$mB9HarSJ$$PUada7C4asOt/Zlba7WkP1", "is a Sun MD5" + weak},
+      {"3r6fTvFqoajRo", "is a DES" + weak},
+      {"_J9..C2BaaGkHHYM3hcc", "is a DES" + weak},
+      {"$5$o2S3JE4t.SWsw2QM$rfG0yLBrXCNgOdmVYSQRV7cByRe7HVoZMoAY3yy3671", not_strong},
+      {"$sha1$215513$oBL0YBRwFt0Xhi0s.iKX$pOxSFrbLaFoiUBSeWVCEdPEpvVID", not_strong},
+      {"secret", not_strong},                       // a password in clear
+      {"secret-passwo", not_strong},                // 13 characters, but not of DES's alphabet
+      {"$y$a b$c", not_strong},                     // a blank inside
+      {"$y$a$b\r", not_strong},                     // a carriage return
+      {"$y$" + std::string(382, 'a'), not_strong},  // longer than any hash
+  };
+  for (const auto& c : cases) {
+    PasswordHashes hashes;
+    EXPECT_EQ(parse_hash_file(c.line + "\n\n", hashes), c.fault.empty() ? "" : "line 1 " + c.fault)
+        << c.line;
+    EXPECT_EQ(parse_hash_file("\n" + c.line + "\n", hashes),
+              c.fault.empty() ? "" : "line 2 " + c.fault)
+        << c.line;
+  }
 }
 
 TEST(PasswordHash, YescryptHashesMatchOnlyTheirPassword) {
@@ -145,7 +174,9 @@ TEST_F(HashFileTest, OnlyAPlainFileThatNobodyElseCanWriteIsTrusted) {
          std::filesystem::create_directory(kHashFileName);
        },
        "is not a regular file"},
-      {"another form", [] { write_text(kHashFileName, "secret\n\n"); }, "is not a hash file"},
+      {"another form", [] { write_text(kHashFileName, "secret\n"); }, "is not a hash file"},
+      {"a weak method", [] { write_text(kHashFileName, "\n$1$EV7NsKuu$pvqaEg4P/zmzlcc4tM\n"); },
+       "line 2 is an MD5 hash, which is too weak; set both passwords anew with vxsetup --import"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(kHashFileName);

@@ -302,8 +302,7 @@ int main() {
     if (mono) vx::set_colours(store, vx::kMonoDefaults);
     const vx::SaveOutcome saved = vx::save_store(store, store_path(data_path));
     if (!saved.ok()) {
-      return fail("cannot write " + utf8(data_path) + ": " +
-                  (saved.error != 0 ? std::strerror(saved.error) : "another program is saving it"));
+      return fail("cannot write " + utf8(data_path) + ": " + vx::save_failure_reason(saved));
     }
     say("Made " + utf8(data_path) +
         (sample ? " with the sample menus Files, Editors, System and Shell" : "") + ".\n");

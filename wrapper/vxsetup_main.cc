@@ -91,11 +91,8 @@ bool make_data_file(const std::string& path, vx::MenuStore store, bool mono,
   }
   const vx::SaveOutcome saved = vx::save_store(store, path);
   if (saved.ok()) return true;
-  // Another session saving at this moment leaves no errno of its own.
-  int error = saved.error;
-  if (saved.result == vx::SaveResult::busy) error = EBUSY;
-  if (saved.result == vx::SaveResult::changed_elsewhere) error = EEXIST;
-  std::fprintf(stderr, "vxsetup: cannot write %s: %s\n", path.c_str(), std::strerror(error));
+  std::fprintf(stderr, "vxsetup: cannot write %s: %s\n", path.c_str(),
+               vx::save_failure_reason(saved).c_str());
   return false;
 }
 
@@ -180,8 +177,7 @@ int hash_passwords(const std::string& folder) {
   const vx::SaveOutcome saved = file.save(store);
   if (!saved.ok()) {
     std::fprintf(stderr, "vxsetup: cannot write %s: %s\n", data_path.c_str(),
-                 saved.result == vx::SaveResult::changed_elsewhere ? "it was changed meanwhile"
-                                                                   : std::strerror(saved.error));
+                 vx::save_failure_reason(saved).c_str());
     return 1;
   }
   std::printf("The passwords of %s are kept as hashes in %s.\n", data_path.c_str(),

@@ -42,8 +42,10 @@ constexpr const char* kConfirmPasswords =
     "Please write passwords down somewhere.  Are the above correct? (Y/N)";
 
 // The password page of a hashed menu: new passwords only, hashed once they
-// are confirmed; the typed text is wiped.
-void edit_hashed_passwords(Console& con, const MenuStore& store, PasswordHashes& hashes) {
+// are confirmed; the typed text is wiped. A password that cannot be hashed
+// is never dropped without a word: the old one stays, and the user is told.
+void edit_hashed_passwords(Console& con, const MenuStore& store, PasswordHashes& hashes,
+                           PasswordHasher hash_typed) {
   char program[sizeof store.program_password] = {};
   char config[sizeof store.config_password] = {};
   for (;;) {
@@ -56,19 +58,32 @@ void edit_hashed_passwords(Console& con, const MenuStore& store, PasswordHashes&
     KeyCode answer = con.read_key();
     if (answer == 'Y' || answer == 'y') break;
   }
+  int unhashed = 0;
   for (auto [typed, kind] : {std::pair<char*, PasswordKind>{program, PasswordKind::program},
                              std::pair<char*, PasswordKind>{config, PasswordKind::config}}) {
     if (typed[0] == '\0') continue;
-    std::string hash = hash_password(typed);
-    if (!hash.empty()) hashes.of(kind) = std::move(hash);
+    std::string hash = hash_typed(typed);
+    if (hash.empty()) {
+      ++unhashed;
+    } else {
+      hashes.of(kind) = std::move(hash);
+    }
   }
   secure_wipe(program, sizeof program);
   secure_wipe(config, sizeof config);
+  if (unhashed > 0) {
+    clear_status_area(con, store);
+    write_centred(con, store, 21,
+                  unhashed == 1 ? "The password could not be hashed; the old one is kept."
+                                : "The passwords could not be hashed; the old ones are kept.");
+    con.read_key();
+  }
 }
 
 }  // namespace
 
-void configure_menu(Console& con, MenuStore& store, bool& config_unlocked, Passwords& passwords) {
+void configure_menu(Console& con, MenuStore& store, bool& config_unlocked, Passwords& passwords,
+                    PasswordHasher hash) {
   clear_status_area(con, store);
   edit_field(con, store, 21, "Main Title: ", store.title);
   edit_field(con, store, 22, "Use 24-hour military time? ", store.military_time);
@@ -88,7 +103,7 @@ void configure_menu(Console& con, MenuStore& store, bool& config_unlocked, Passw
   edit_program_entry(con, store, store.saver_entry);
 
   if (passwords.state == HashState::hashed) {
-    edit_hashed_passwords(con, store, passwords.hashes);
+    edit_hashed_passwords(con, store, passwords.hashes, hash);
     config_unlocked = false;
     return;
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "screen/console.h"
 #include "store/password_file.h"
@@ -15,11 +16,15 @@ namespace vx {
 // first non-digit. Clamped into 0-32767, so it is never negative.
 std::int16_t parse_seconds(const char* text);
 
+// Makes the hash of a typed password, "" when none can be made.
+using PasswordHasher = std::string (*)(const char* clear);
+
 // Runs the dialog on the store and clears `config_unlocked` when it ends. In
 // a hashed menu the password fields start empty, since the passwords are
 // not known, and a field left empty keeps its hash; a typed one replaces it
-// in `passwords`.
-void configure_menu(Console& console, MenuStore& store, bool& config_unlocked,
-                    Passwords& passwords);
+// in `passwords`, hashed by `hash`. A typed password that cannot be hashed
+// is said so in the status area, and its old hash is kept.
+void configure_menu(Console& console, MenuStore& store, bool& config_unlocked, Passwords& passwords,
+                    PasswordHasher hash = hash_password);
 
 }  // namespace vx

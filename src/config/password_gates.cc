@@ -1,7 +1,6 @@
 // Password prompts.
 #include "config/password_gates.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -22,12 +21,9 @@ bool ask_password(Console& console, const MenuStore& store, const Passwords& pas
                   PasswordKind kind) {
   if (passwords.state == HashState::broken) {
     // No answer could be checked, so none is asked for.
-    std::string message =
+    const std::string message =
         std::string("Cannot check passwords: ") + kHashFileName + " " + passwords.reason;
-    // The status area is 78 columns wide; a long reason is cut, not wrapped.
-    if (message.size() > 78) message = message.substr(0, 75) + "...";
-    write_status(console, store, std::max(1, static_cast<int>(81 - message.size()) / 2), 23,
-                 message.c_str());
+    write_centred(console, store, 23, message);
     console.read_key();
     show_status(console, store);
     return false;

@@ -1,7 +1,10 @@
 // Painting the menu screen.
 #include "screen/painter.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "types/lines.h"
 
 namespace vx {
 
@@ -86,6 +89,17 @@ void write_status(Console& console, const MenuStore& store, int x, int y, const 
 void show_prompt(Console& console, const MenuStore& store, int x, int y, const char* text) {
   clear_status_area(console, store);
   write_status(console, store, x, y, text);
+}
+
+void write_centred(Console& console, const MenuStore& store, int y, const std::string& text) {
+  // Columns 2-78, inside the frame.
+  constexpr std::size_t kWidth = 77;
+  const std::vector<std::string> lines =
+      text.size() <= kWidth ? std::vector<std::string>{text} : wrap_words(text, kWidth);
+  for (const std::string& line : lines) {
+    write_status(console, store, std::max(1, static_cast<int>(81 - line.size()) / 2), y++,
+                 line.c_str());
+  }
 }
 
 }  // namespace vx

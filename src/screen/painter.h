@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "screen/console.h"
 #include "types/records.h"
@@ -40,5 +41,9 @@ void show_status(Console& console, const MenuStore& store);
 void write_status(Console& console, const MenuStore& store, int x, int y, const char* text);
 // Clears the status area, then write_status.
 void show_prompt(Console& console, const MenuStore& store, int x, int y, const char* text);
+// Writes a message centred in the status area from console row y down, as
+// write_status does: a message wider than the area goes on in the next row,
+// broken at blanks.
+void write_centred(Console& console, const MenuStore& store, int y, const std::string& text);
 
 }  // namespace vx

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "types/lines.h"
+
 namespace vx::terminal {
 namespace {
 
@@ -18,28 +20,6 @@ constexpr std::array<short, 8> kPcToTerminal = {0, 4, 2, 6, 1, 5, 3, 7};
 // repeat count, or erased when blank, where the terminal can and that is
 // shorter.
 constexpr int kShortestRepeat = 3;
-
-// Splits a message into lines of at most width characters, at blanks.
-std::vector<std::string> wrap_words(const std::string& text, int width) {
-  std::vector<std::string> lines;
-  std::string line;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t start = text.find_first_not_of(' ', at);
-    if (start == std::string::npos) break;
-    std::size_t end = text.find(' ', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string word = text.substr(start, end - start);
-    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) {
-      lines.push_back(line);
-      line.clear();
-    }
-    line += (line.empty() ? "" : " ") + word;
-    at = end;
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
 
 // One frame in the making: the bytes so far and the terminal's state after them.
 class FrameBuilder {

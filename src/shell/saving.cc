@@ -78,8 +78,8 @@ std::string cannot_change_message(const App& app) {
 }
 
 void show_message(App& app, const std::string& message) {
-  const int x = std::max(1, static_cast<int>(81 - message.size()) / 2);
-  show_prompt(app.console, app.store, x, 21, message.c_str());
+  clear_status_area(app.console, app.store);
+  write_centred(app.console, app.store, 21, message);
   app.console.read_key();
 }
 

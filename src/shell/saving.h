@@ -24,7 +24,8 @@ std::string change_refusal(const App& app);
 // "The menus cannot be changed here: ..." when it cannot, else "".
 std::string cannot_change_message(const App& app);
 
-// Shows a message centred in the status area and waits for a key.
+// Shows a message centred in the status area, in the rows below too when it
+// is wider than one, and waits for a key.
 void show_message(App& app, const std::string& message);
 
 // What the user is told at start of a data file or hash file that could

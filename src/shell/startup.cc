@@ -1,8 +1,6 @@
 // Start-up and shutdown.
 #include "shell/startup.h"
 
-#include <algorithm>
-
 #include "screen/painter.h"
 #include "shell/main_loop.h"
 #include "shell/saving.h"
@@ -49,9 +47,7 @@ int run_menu(Console& console, const Invocation& invocation) {
   show_status(console, app.store);
   // Built-in settings in place of the menus are told of, not silently shown.
   if (const std::string message = load_message(loaded, app.data_file); !message.empty()) {
-    show_prompt(console, app.store, std::max(1, static_cast<int>(81 - message.size()) / 2), 21,
-                message.c_str());
-    console.read_key();
+    show_message(app, message);
     show_status(console, app.store);
   }
 

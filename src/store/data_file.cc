@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "store/codec.h"
@@ -54,6 +55,25 @@ HeldRead read_data(const TrustedFile& file, const TrustedUser& user) {
 }
 
 }  // namespace
+
+std::string save_failure_reason(const SaveOutcome& outcome) {
+  switch (outcome.result) {
+    case SaveResult::written:
+    case SaveResult::unchanged:
+      return std::string();
+    case SaveResult::busy:
+      return "another session is saving the menus";
+    case SaveResult::changed_elsewhere:
+      return "it was changed meanwhile";
+    case SaveResult::cannot_create:
+    case SaveResult::write_failed:
+      break;
+  }
+  // strerror(0) is "Success", which a failure must never say.
+  if (outcome.error == 0) return "the system gave no reason";
+  return std::strerror(outcome.error);
+}
+
 
 std::string DataFile::name() const {
   return base_name(path_);

@@ -44,6 +44,12 @@ struct SaveOutcome {
   bool ok() const { return result == SaveResult::written || result == SaveResult::unchanged; }
 };
 
+// Why a save did not succeed, as the rest of "cannot write FILE: ...", for
+// programs that say so in words of their own: "another session is saving
+// the menus", "it was changed meanwhile", or the system's words for the
+// error. "" for a save that succeeded.
+std::string save_failure_reason(const SaveOutcome& outcome);
+
 // Why this run cannot change the menus; the same checks the save makes.
 enum class ChangeRefusal {
   none,

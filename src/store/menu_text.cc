@@ -359,8 +359,8 @@ class Parser {
     }
     if (!rest_is_empty(chars, close + 1)) return error("text after the closing quote");
     const std::string hash = utf8(chars.substr(i + 1, close - i - 1));
-    if (!valid_hash_line(hash)) {
-      return error(std::string(slot.key) + " is not a crypt(3) hash such as \"$y$...\"");
+    if (const std::string fault = hash_line_fault(hash); !fault.empty()) {
+      return error(std::string(slot.key) + " " + fault);
     }
     *static_cast<std::string*>(slot.target) = hash;
   }

@@ -19,9 +19,10 @@
 // The settings come before the first section. Keys:
 //   settings  title program_password config_password (texts);
 //             program_password_hash config_password_hash (the lines of a
-//             hashed menu's velmarix.hash: a crypt(3) hash or ""); text_colour
-//             frame_colour item_colour highlight_colour (0-0xFFFF);
-//             saver_seconds (0-32767); military_time reset_highlight (flags)
+//             hashed menu's velmarix.hash: a hash of a strong method or "");
+//             text_colour frame_colour item_colour highlight_colour
+//             (0-0xFFFF); saver_seconds (0-32767); military_time
+//             reset_highlight (flags)
 //   [exit], [saver], [entry]
 //             name drive directory command (texts); protected return_to_menu
 //             pause arguments (flags)

@@ -25,7 +25,7 @@ ExportResult export_data_file(const std::string& path, bool with_passwords) {
   }
   const Passwords& passwords = file.passwords();
   if (passwords.state == HashState::broken && with_passwords) {
-    result.error = std::string("cannot read ") + file.hash_path() + ": it " + passwords.reason;
+    result.error = "cannot read the passwords: " + file.hash_path() + " " + passwords.reason;
     return result;
   }
   result.text = export_text(store, with_passwords,
@@ -47,7 +47,8 @@ ImportResult import_data_file(const std::string& text, const std::string& path) 
   }
   Passwords& passwords = file.passwords();
   if (passwords.state == HashState::broken) {
-    result.errors.push_back("cannot read " + file.hash_path() + ": it " + passwords.reason);
+    result.errors.push_back("cannot read the passwords: " + file.hash_path() + " " +
+                            passwords.reason);
     return result;
   }
   MenuStore store;
@@ -82,13 +83,8 @@ ImportResult import_data_file(const std::string& text, const std::string& path) 
   }
   file.add_missing_mark();
   const SaveOutcome saved = file.save(store);
-  if (saved.result == SaveResult::changed_elsewhere) {
-    result.errors.push_back(path + " was changed by someone else meanwhile; it was not written");
-  } else if (saved.result == SaveResult::busy) {
-    result.errors.push_back("another session is saving the menus of " + path +
-                            "; nothing was imported");
-  } else if (!saved.ok()) {
-    result.errors.push_back("cannot write " + path + ": " + std::strerror(saved.error));
+  if (!saved.ok()) {
+    result.errors.push_back("cannot write " + path + ": " + save_failure_reason(saved));
   }
   return result;
 }

@@ -11,10 +11,46 @@ namespace vx {
 namespace {
 
 // Characters of a crypt(3) hash: the method's "$...$" prefix, its
-// parameters, salt and hash in its own base-64 alphabet.
+// parameters ('=' in sha512crypt's "rounds="), salt and hash in its own
+// base-64 alphabet.
 bool hash_character(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-         c == '/' || c == '$';
+         c == '/' || c == '$' || c == '=';
+}
+
+bool starts_with(const std::string& line, const char* prefix) {
+  return line.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// The methods a password may be kept by: slow to guess, each with a cost
+// that keeps pace with machines.
+constexpr const char* kStrongMethods[] = {"$y$", "$gy$", "$2b$", "$2a$", "$2y$", "$6$", "$7$"};
+
+// Methods that libcrypt can still check but that are guessed within hours
+// or at once: named, so that whoever put the line there knows what to
+// replace. Sun MD5 writes its rounds as "$md5,rounds=N$".
+struct WeakMethod {
+  const char* prefix;
+  const char* name;
+};
+constexpr WeakMethod kWeakMethods[] = {
+    {"$1$", "an MD5"}, {"$3$", "an NT"}, {"$md5$", "a Sun MD5"}, {"$md5,", "a Sun MD5"}};
+
+// The DES forms: 13 characters of the crypt alphabet (which keep eight of
+// the password), or "_" and 19 more in the extended form.
+bool des_hash(const std::string& line) {
+  const bool traditional = line.size() == 13;
+  const bool extended = line.size() == 20 && line[0] == '_';
+  if (!traditional && !extended) return false;
+  for (std::size_t i = extended ? 1 : 0; i < line.size(); ++i) {
+    if (line[i] == '$' || line[i] == '=' || !hash_character(line[i])) return false;
+  }
+  return true;
+}
+
+std::string too_weak(const char* name) {
+  return std::string("is ") + name +
+         " hash, which is too weak; set both passwords anew with vxsetup --import";
 }
 
 // A text field of the data file, for the clear passwords.
@@ -24,15 +60,21 @@ const char* clear_field(const MenuStore& store, PasswordKind kind) {
 
 }  // namespace
 
-// An empty line, or a hash made by one of libcrypt's "$" methods (never the
-// old DES form, which keeps eight characters and is guessed at once).
-bool valid_hash_line(const std::string& line) {
-  if (line.empty()) return true;
-  if (line[0] != '$' || line.size() > kLongestHash) return false;
-  for (char c : line) {
-    if (!hash_character(c)) return false;
+std::string hash_line_fault(const std::string& line) {
+  if (line.empty()) return std::string();
+  for (const WeakMethod& method : kWeakMethods) {
+    if (starts_with(line, method.prefix)) return too_weak(method.name);
   }
-  return true;
+  if (des_hash(line)) return too_weak("a DES");
+  constexpr const char* kNotStrong = "is not a hash of a strong method";
+  if (line.size() > kLongestHash) return kNotStrong;
+  for (char c : line) {
+    if (!hash_character(c)) return kNotStrong;
+  }
+  for (const char* method : kStrongMethods) {
+    if (starts_with(line, method)) return std::string();
+  }
+  return kNotStrong;
 }
 
 std::string hash_file_path(const std::string& data_file_path) {
@@ -45,17 +87,19 @@ std::string hash_file_text(const PasswordHashes& hashes) {
   return hashes.program + "\n" + hashes.config + "\n";
 }
 
-bool parse_hash_file(const std::string& text, PasswordHashes& hashes) {
+std::string parse_hash_file(const std::string& text, PasswordHashes& hashes) {
+  constexpr const char* kNotAHashFile = "is not a hash file";
   const std::size_t first = text.find('\n');
-  if (first == std::string::npos) return false;
+  if (first == std::string::npos) return kNotAHashFile;
   const std::size_t second = text.find('\n', first + 1);
-  if (second == std::string::npos || second + 1 != text.size()) return false;
+  if (second == std::string::npos || second + 1 != text.size()) return kNotAHashFile;
   const std::string program = text.substr(0, first);
   const std::string config = text.substr(first + 1, second - first - 1);
-  if (!valid_hash_line(program) || !valid_hash_line(config)) return false;
+  if (std::string fault = hash_line_fault(program); !fault.empty()) return "line 1 " + fault;
+  if (std::string fault = hash_line_fault(config); !fault.empty()) return "line 2 " + fault;
   hashes.program = program;
   hashes.config = config;
-  return true;
+  return std::string();
 }
 
 WriteOutcome write_hash_file(const TrustedFolder& folder, const PasswordHashes& hashes) {

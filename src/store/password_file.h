@@ -5,10 +5,12 @@
 //
 // The file is two lines, each ended by a line feed: the hash of the program
 // password, then that of the configuration password; an empty line means no
-// password. It is mode 0644, since the menu runs as each user and must read
-// it, and is judged by the same trust rule as the data file (store/trust.h),
-// and never a symbolic link. A hashed data file carries a mark in its
-// password fields (see kHashedMark), so a lost hash file closes every gate.
+// password. Only libcrypt's strong methods are taken: yescrypt, which the
+// menu makes, and gost-yescrypt, bcrypt, sha512crypt and scrypt. The file is
+// mode 0644, since the menu runs as each user and must read it, and is
+// judged by the same trust rule as the data file (store/trust.h), and never
+// a symbolic link. A hashed data file carries a mark in its password fields
+// (see kHashedMark), so a lost hash file closes every gate.
 //
 // libcrypt is not on Windows, so there no hash can be made or checked: a
 // menu with a hash file is broken, every gate refuses and nothing is saved.
@@ -51,7 +53,9 @@ enum class HashState {
 struct Passwords {
   HashState state = HashState::clear;
   PasswordHashes hashes;  // when hashed
-  std::string reason;     // when broken, why: "is writable by every user"
+  // When broken, why, as the rest of a sentence after the file's name: "is
+  // writable by every user", "line 2 is an MD5 hash, which is too weak; ...".
+  std::string reason;
 };
 
 // "velmarix.hash" in the folder of the data file at `data_file_path`.
@@ -61,12 +65,16 @@ std::string hash_file_path(const std::string& data_file_path);
 // `user`. A missing file gives the state clear.
 Passwords read_passwords(const TrustedFolder& folder, const TrustedUser& user);
 
-// Whether a line of the file is of its form: empty, or a crypt(3) hash.
-bool valid_hash_line(const std::string& line);
+// Why a line cannot stand in the file, as the rest of a sentence after what
+// names the line ("line 2", "config_password_hash"): "is an MD5 hash, which
+// is too weak; ...", "is not a hash of a strong method"; "" when it can (an
+// empty line, or the hash of a strong method).
+std::string hash_line_fault(const std::string& line);
 
-// The file's text, and back; false when the text is not of that form.
+// The file's text, and back. parse_hash_file gives "" and sets `hashes`, or
+// gives why the text is not of that form, as Passwords::reason says it.
 std::string hash_file_text(const PasswordHashes& hashes);
-bool parse_hash_file(const std::string& text, PasswordHashes& hashes);
+std::string parse_hash_file(const std::string& text, PasswordHashes& hashes);
 
 // Writes the hash file of a held folder whole (mode 0644, see replace_file).
 WriteOutcome write_hash_file(const TrustedFolder& folder, const PasswordHashes& hashes);

@@ -79,8 +79,10 @@ Passwords read_passwords(const TrustedFolder& folder, const TrustedUser& user) {
   }
   if (read.bytes.size() > kLongestHashFile) return broken("is not a hash file");
   Passwords passwords;
-  if (!parse_hash_file(std::string(read.bytes.begin(), read.bytes.end()), passwords.hashes)) {
-    return broken("is not a hash file");
+  if (std::string fault =
+          parse_hash_file(std::string(read.bytes.begin(), read.bytes.end()), passwords.hashes);
+      !fault.empty()) {
+    return broken(fault);
   }
   passwords.state = HashState::hashed;
   return passwords;

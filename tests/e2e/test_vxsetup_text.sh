@@ -46,6 +46,26 @@ chmod 644 "$data"
 "$VXSETUP" "$TMP/menus" 2>"$TMP/warning.txt" >/dev/null
 grep -qF "vxsetup --hash-passwords $TMP/menus" "$TMP/warning.txt" ||
   fail "no warning of a readable password: $(cat "$TMP/warning.txt")"
+# While another session holds the save lock, --hash-passwords gives up
+# after its wait, says why and changes nothing. The holder is the process
+# that $! names.
+LOCK="$TMP/menus/.velmarix.lock"
+[ -e "$LOCK" ] || fail "the imports made no save lock"
+bash -c 'exec 9<"$0" && flock 9 && exec sleep 600' "$LOCK" &
+holder=$!
+BACKGROUND+=("$holder")
+lock_held() { ! flock -n "$LOCK" true; }
+wait_until 5 lock_held || fail "the lock was not taken"
+cp "$data" "$TMP/before.dat"
+status=0
+"$VXSETUP" --hash-passwords "$TMP/menus" >"$TMP/held.txt" 2>&1 || status=$?
+[ "$status" = 1 ] || fail "--hash-passwords under a held lock ended with status $status"
+[ "$(cat "$TMP/held.txt")" = "vxsetup: cannot write $data: another session is saving the menus" ] ||
+  fail "--hash-passwords under a held lock said: $(cat "$TMP/held.txt")"
+cmp -s "$data" "$TMP/before.dat" || fail "--hash-passwords under a held lock changed the data file"
+[ -e "$TMP/menus/velmarix.hash" ] && fail "--hash-passwords under a held lock wrote velmarix.hash"
+kill "$holder"
+wait "$holder" 2>/dev/null
 "$VXSETUP" --hash-passwords "$TMP/menus" >/dev/null || fail "--hash-passwords failed"
 grep -qa secret "$data" && fail "the data file still holds the password"
 [ "$(head -c 3 "$TMP/menus/velmarix.hash")" = '$y$' ] || fail "no hash of the program password"
