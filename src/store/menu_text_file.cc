@@ -18,6 +18,10 @@ ExportResult export_data_file(const std::string& path, bool with_passwords) {
   MenuStore store = default_store(kColourDefaults);
   const LoadOutcome loaded = file.load(store);
   ExportResult result;
+  if (loaded.result == LoadResult::untrusted) {
+    result.error = "refusing " + path + ": " + loaded.reason;
+    return result;
+  }
   if (loaded.result != LoadResult::loaded) {
     const int error = loaded.result == LoadResult::missing ? ENOENT : loaded.error;
     result.error = "cannot read " + path + ": " + std::strerror(error);
@@ -41,20 +45,32 @@ ImportResult import_data_file(const std::string& text, const std::string& path) 
   MenuStore base = default_store(kColourDefaults);
   ImportResult result;
   const LoadOutcome loaded = file.load(base);
-  if (loaded.result == LoadResult::unreadable) {
-    result.errors.push_back("cannot read " + path + ": " + std::strerror(loaded.error));
+  if (loaded.result == LoadResult::untrusted) {
+    result.errors.push_back("refusing " + path + ": " + loaded.reason);
     return result;
   }
-  Passwords& passwords = file.passwords();
-  if (passwords.state == HashState::broken) {
-    result.errors.push_back("cannot read the passwords: " + file.hash_path() + " " +
-                            passwords.reason);
+  if (loaded.result == LoadResult::unreadable) {
+    result.errors.push_back("cannot read " + path + ": " + std::strerror(loaded.error));
     return result;
   }
   MenuStore store;
   TextPasswords given;
   result = import_text(text, base, store, &given);
   if (!result.ok()) return result;
+  Passwords& passwords = file.passwords();
+  if (passwords.state == HashState::broken) {
+    // A text that gives both passwords needs nothing of the hash file: it
+    // is written anew, which is the way out of a lost, weak or untrusted one.
+    const bool both_given = (given.program_given || given.program_hash_given) &&
+                            (given.config_given || given.config_hash_given);
+    if (!both_given) {
+      result.errors.push_back("cannot read the passwords: " + file.hash_path() + " " +
+                              passwords.reason + "; a text that gives both passwords replaces it");
+      return result;
+    }
+    passwords = Passwords{};
+    passwords.state = HashState::hashed;
+  }
   if (passwords.state == HashState::hashed || given.program_hash_given || given.config_hash_given) {
     const struct {
       PasswordKind kind;
