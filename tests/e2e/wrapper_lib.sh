@@ -27,10 +27,22 @@ on_pane() {
 }
 # Processes a test starts in the background, ended with it.
 BACKGROUND=()
+# Accounts and groups a test makes with add_user and add_group, removed
+# with it.
+ADDED_USERS=()
+ADDED_GROUPS=()
 cleanup() {
   tmx kill-server 2>/dev/null
-  local pid
+  local pid user group
   for pid in "${BACKGROUND[@]}"; do kill "$pid" 2>/dev/null; done
+  for user in "${ADDED_USERS[@]}"; do
+    # An account's processes (its m, ended with the tmux server) must be
+    # gone before userdel takes it.
+    wait_until 5 no_processes_of "$user"
+    userdel -r "$user" 2>/dev/null
+    id "$user" >/dev/null 2>&1 && echo "cleanup: could not remove the account $user" >&2
+  done
+  for group in "${ADDED_GROUPS[@]}"; do groupdel "$group"; done
   rm -rf "$TMP"
 }
 trap cleanup EXIT
@@ -38,6 +50,23 @@ trap cleanup EXIT
 # would: "${AS_NOBODY[@]}" COMMAND. setpriv execs the command, so $! after
 # "${AS_NOBODY[@]}" COMMAND & is the command itself.
 AS_NOBODY=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+
+no_processes_of() { ! pgrep -u "$1" >/dev/null; }
+# Makes a local account for the test, with no home and no login shell:
+# `add_user NAME [USERADD OPTIONS]` (-U gives it a private group, -g GROUP
+# another's, -G GROUP a member of GROUP). Accounts go in the reverse order,
+# so one whose primary group is another's goes first; then the groups made
+# with `add_group NAME`.
+add_user() {
+  local name=$1
+  shift
+  useradd -M -s /usr/sbin/nologin "$@" "$name" || fail "useradd $* $name failed"
+  ADDED_USERS=("$name" "${ADDED_USERS[@]}")
+}
+add_group() {
+  groupadd "$1" || fail "groupadd $1 failed"
+  ADDED_GROUPS+=("$1")
+}
 
 fail() {
   echo "FAIL: $*"
