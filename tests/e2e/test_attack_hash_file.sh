@@ -80,14 +80,13 @@ for case in "${cases[@]}"; do
   wait_for_menu
   menu_before=$(menu_pid)
   keys Enter Enter
-  gate="Cannot check passwords: velmarix.hash $reason"
-  [ "${#gate}" -gt 78 ] && gate="${gate:0:75}..."
+  # A reason too long for one row goes on in the next, inside the frame.
+  gate="Cannot check passwords: velmarix.hash"
   gate_or_launch() { shows "$gate" || test -e "$TMP/out/ran"; }
   wait_until 10 gate_or_launch || fail "no gate for the protected entry ($how)"
   [ -e "$TMP/out/ran" ] && fail "the protected entry was launched without a password ($how)"
-  # FAILS AT HEAD (acl, group): the gate writes a message of 78 characters
-  # from the frame's own column, over its left border, which stays broken
-  # once the menu is back. The status area is the 78 columns inside it.
+  gate_text=$( (screen_row 23 && screen_row 24) | sed 's/║//g' | tr -s ' \n' '  ' | sed 's/^ //; s/ $//')
+  [ "$gate_text" = "$gate $reason" ] || problems+=("the gate says '$gate_text' ($how)")
   left_border() { local row; row=$(screen_row 23); [ "${row:0:1}" = "║" ]; }
   left_border || problems+=("the gate message covers the frame's left border ($how)")
   keys Space
