@@ -639,6 +639,34 @@ TEST_F(MenuTextFile, HashLinesMakeAClassicMenuHashed) {
   EXPECT_EQ(mode_of(kHashFileName), 0644u);
 }
 
+// A hash file that cannot be used (lost from a marked menu, or of a weak
+// method) blocks an import that keeps one of its passwords; a text that
+// gives both passwords needs nothing of it and writes it anew.
+TEST_F(MenuTextFile, BothPasswordsInTheTextReplaceABrokenHashFile) {
+  MenuStore marked = built_in();
+  set_hashed_mark(marked);
+  write_bytes("velmarix.dat", expand_newlines(encode_store(marked)));
+  const std::string weak = "$1$EV7NsKuu$pvqaEg4P/zmzlcc4tMkV5.\n\n";
+  for (bool lost : {true, false}) {
+    SCOPED_TRACE(lost ? "lost" : "weak");
+    std::filesystem::remove(kHashFileName);
+    if (!lost) write_bytes(kHashFileName, Bytes(weak.begin(), weak.end()));
+    const ImportResult half = import_data_file("program_password = \"p\"\n", "velmarix.dat");
+    ASSERT_EQ(half.errors.size(), 1u);
+    EXPECT_NE(half.errors[0].find("a text that gives both passwords replaces it"),
+              std::string::npos)
+        << half.errors[0];
+    const ImportResult both =
+        import_data_file("program_password = \"p\"\nconfig_password = \"c\"\n", "velmarix.dat");
+    ASSERT_TRUE(both.ok()) << both.errors[0];
+    PasswordHashes read;
+    const Bytes bytes = read_bytes(kHashFileName);
+    ASSERT_EQ(parse_hash_file(std::string(bytes.begin(), bytes.end()), read), "");
+    EXPECT_TRUE(hash_matches(read.program, "p"));
+    EXPECT_TRUE(hash_matches(read.config, "c"));
+  }
+}
+
 TEST_F(MenuTextFile, ExportOfAMissingFileSaysSo) {
   const ExportResult result = export_data_file("none.dat", true);
   EXPECT_EQ(result.error, "cannot read none.dat: No such file or directory");

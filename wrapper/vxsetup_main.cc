@@ -148,6 +148,10 @@ int hash_passwords(const std::string& folder) {
   vx::DataFile file(data_path);
   vx::MenuStore store = vx::default_store(vx::kColourDefaults);
   const vx::LoadOutcome loaded = file.load(store);
+  if (loaded.result == vx::LoadResult::untrusted) {
+    std::fprintf(stderr, "vxsetup: refusing %s: %s.\n", data_path.c_str(), loaded.reason.c_str());
+    return 1;
+  }
   if (loaded.result != vx::LoadResult::loaded) {
     const int error = loaded.result == vx::LoadResult::missing ? ENOENT : loaded.error;
     std::fprintf(stderr, "vxsetup: cannot read %s: %s\n", data_path.c_str(), std::strerror(error));

@@ -74,7 +74,6 @@ std::string save_failure_reason(const SaveOutcome& outcome) {
   return std::strerror(outcome.error);
 }
 
-
 std::string DataFile::name() const {
   return base_name(path_);
 }

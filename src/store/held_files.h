@@ -57,17 +57,6 @@ class HeldLock {
   std::intptr_t fd_ = -1;  // POSIX
 };
 
-// The checks replace_file_at makes before it writes.
-RefusalOutcome replace_refusal_at(const TrustedFolder& folder, const std::string& name,
-                                  FileMode mode);
-
-// Replaces `name` in `folder` whole through a new file made beside it. With
-// keep_existing the new file keeps the old one's owner, group and mode, and
-// the save fails (EPERM) rather than hand the file to another owner or
-// group; no link is followed (a link is resolved by the trust rule first).
-WriteOutcome replace_file_at(const TrustedFolder& folder, const std::string& name,
-                             const Bytes& bytes, FileMode mode);
-
 // Removes this user's temporary files of replace_file_at for `name` that a
 // save killed half-way left; called under the save lock.
 void remove_stale_temporaries_at(const TrustedFolder& folder, const std::string& name);

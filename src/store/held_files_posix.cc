@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,32 +11,13 @@
 #include "store/held_files.h"
 #include "store/paths.h"
 #include "store/read_file.h"
-#include "store/write_all.h"
 
 namespace vx {
 
 namespace {
 
 constexpr mode_t kPrivateMode = 0600;
-constexpr mode_t kSharedMode = 0644;
 constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-
-// Six characters for a temporary name, from the kernel's random source.
-std::string random_suffix() {
-  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char bytes[6] = {};
-  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
-    // O_EXCL below still refuses a name that is taken.
-    const auto seed = static_cast<unsigned long>(::getpid()) * 2654435761UL ^
-                      reinterpret_cast<std::uintptr_t>(&bytes);
-    for (std::size_t i = 0; i < sizeof bytes; ++i) {
-      bytes[i] = static_cast<unsigned char>(seed >> (i * 5));
-    }
-  }
-  std::string text;
-  for (unsigned char byte : bytes) text += kAlphabet[byte % (sizeof kAlphabet - 1)];
-  return text;
-}
 
 // Whether a lock file may stay: this user's own regular file, mode 0600.
 bool lock_in_order(int fd) {
@@ -78,10 +58,6 @@ int open_lock(int folder, const std::string& name) {
   }
   errno = EEXIST;
   return -1;
-}
-
-WriteOutcome failed(WriteResult result, int error) {
-  return WriteOutcome{result, error};
 }
 
 }  // namespace
@@ -164,67 +140,6 @@ LockAttempt HeldLock::try_lock(int& error) {
   }
   fd_ = reopened;
   return LockAttempt::busy;
-}
-
-RefusalOutcome replace_refusal_at(const TrustedFolder& folder, const std::string& name,
-                                  FileMode mode) {
-  struct stat old {};
-  if (::fstatat(folder.fd(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
-      !(S_ISLNK(old.st_mode) && mode == FileMode::fresh_private)) {
-    if (!S_ISREG(old.st_mode)) return RefusalOutcome{Refusal::not_a_file, EISDIR};
-    if ((old.st_mode & S_IWUSR) == 0) return RefusalOutcome{Refusal::read_only, EACCES};
-  }
-  if (::faccessat(folder.fd(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
-    return RefusalOutcome{Refusal::folder_not_writable, errno};
-  }
-  return RefusalOutcome{};
-}
-
-WriteOutcome replace_file_at(const TrustedFolder& folder, const std::string& name,
-                             const Bytes& bytes, FileMode mode) {
-  const RefusalOutcome refused = replace_refusal_at(folder, name, mode);
-  if (!refused.ok()) return failed(WriteResult::cannot_create, refused.error);
-  struct stat old {};
-  const bool exists =
-      ::fstatat(folder.fd(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = base_name(temporary_pattern(name));
-    temp.replace(temp.size() - 6, 6, random_suffix());
-    fd =
-        ::openat(folder.fd(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, kPrivateMode);
-    if (fd < 0 && errno != EEXIST) return failed(WriteResult::cannot_create, errno);
-  }
-  if (fd < 0) return failed(WriteResult::cannot_create, EEXIST);
-  mode_t final_mode = kPrivateMode;
-  if (mode == FileMode::keep_existing && exists) final_mode = old.st_mode & 07777;
-  if (mode == FileMode::readable_by_all) final_mode = kSharedMode;
-  int error = 0;
-  auto step = [&error](bool done) {
-    if (!done && error == 0) error = errno != 0 ? errno : EIO;
-    return done;
-  };
-  bool ok = step(write_all(fd, bytes.data(), bytes.size())) && step(::fsync(fd) == 0);
-  // The old file's owner and group stay: those who could read it still can.
-  // A user who may not give the file to them leaves the old file in place.
-  if (ok && mode == FileMode::keep_existing && exists) {
-    struct stat made {};
-    ok = step(::fstat(fd, &made) == 0);
-    if (ok && (made.st_uid != old.st_uid || made.st_gid != old.st_gid)) {
-      const uid_t owner = made.st_uid != old.st_uid ? old.st_uid : static_cast<uid_t>(-1);
-      ok = step(::fchown(fd, owner, old.st_gid) == 0);
-    }
-  }
-  // The final mode goes on last, once the contents and owner are right.
-  if (ok && final_mode != kPrivateMode) ok = step(::fchmod(fd, final_mode) == 0);
-  ok = step(::close(fd) == 0) && ok;
-  ok = ok && step(::renameat(folder.fd(), temp.c_str(), folder.fd(), name.c_str()) == 0);
-  if (!ok) {
-    ::unlinkat(folder.fd(), temp.c_str(), 0);
-    return failed(WriteResult::write_failed, error);
-  }
-  return WriteOutcome{};
 }
 
 void remove_stale_temporaries_at(const TrustedFolder& folder, const std::string& name) {

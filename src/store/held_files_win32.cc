@@ -29,16 +29,6 @@ LockAttempt HeldLock::try_lock(int& error) {
   return path_lock_.try_lock(error);
 }
 
-RefusalOutcome replace_refusal_at(const TrustedFolder& folder, const std::string& name,
-                                  FileMode mode) {
-  return replace_refusal(folder.path_of(name), mode);
-}
-
-WriteOutcome replace_file_at(const TrustedFolder& folder, const std::string& name,
-                             const Bytes& bytes, FileMode mode) {
-  return replace_file(folder.path_of(name), bytes, mode);
-}
-
 void remove_stale_temporaries_at(const TrustedFolder& folder, const std::string& name) {
   remove_stale_temporaries(folder.path_of(name));
 }

@@ -2,7 +2,9 @@
 // which is flushed to disk and then renamed over the old one, so a crash or a
 // full disk never leaves a half-written file behind. The temporary file is a
 // new file of this user, mode 0600 until the rename, so nobody else can open
-// or change it on the way; nothing is taken over from whoever made the old one.
+// or change it on the way; with keep_existing it then takes the old file's
+// owner, group and mode (on POSIX), and the replacement fails rather than
+// hand the file to anyone else.
 //
 // On Windows the temporary file is moved over the old one with write-through;
 // a file with the read-only attribute counts as read-only, and the new file
@@ -12,6 +14,7 @@
 
 #include <string>
 
+#include "store/trust.h"
 #include "types/cell.h"
 
 namespace vx {
@@ -35,7 +38,7 @@ enum class FileMode {
   // A new file of mode 0600, whatever stood there before: for scripts that
   // another user must never have had a hand in.
   fresh_private,
-  // An existing file keeps its permission bits (never its owner); a new one
+  // An existing file keeps its owner, group and permission bits; a new one
   // gets 0600.
   keep_existing,
   // Mode 0644 whatever stood there before: a file that every user who runs
@@ -70,6 +73,18 @@ RefusalOutcome replace_refusal(const std::string& path, FileMode mode);
 // regular file. With keep_existing a symbolic link is followed and its
 // target replaced, in the target's folder.
 WriteOutcome replace_file(const std::string& path, const Bytes& bytes, FileMode mode);
+
+// The checks replace_file_at makes before it writes, for `name` in a held
+// folder (store/trust.h).
+RefusalOutcome replace_refusal_at(const TrustedFolder& folder, const std::string& name,
+                                  FileMode mode);
+
+// Replaces `name` in `folder` whole through a new file made beside it. With
+// keep_existing the new file keeps the old one's owner, group and mode, and
+// the save fails (EPERM) rather than hand the file to another owner or
+// group; no link is followed (a link is resolved by the trust rule first).
+WriteOutcome replace_file_at(const TrustedFolder& folder, const std::string& name,
+                             const Bytes& bytes, FileMode mode);
 
 // The temporary name pattern of replace_file for path, as mkstemp takes it.
 std::string temporary_pattern(const std::string& path);

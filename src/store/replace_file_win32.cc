@@ -194,4 +194,14 @@ WriteOutcome write_script(const std::string& path, const Bytes& bytes) {
   return WriteOutcome{};
 }
 
+RefusalOutcome replace_refusal_at(const TrustedFolder& folder, const std::string& name,
+                                  FileMode mode) {
+  return replace_refusal(folder.path_of(name), mode);
+}
+
+WriteOutcome replace_file_at(const TrustedFolder& folder, const std::string& name,
+                             const Bytes& bytes, FileMode mode) {
+  return replace_file(folder.path_of(name), bytes, mode);
+}
+
 }  // namespace vx
