@@ -1,9 +1,12 @@
 // The trust rule on Windows, which has no owners and modes of this kind: a
 // menu folder there is one user's, and every file is trusted. A held folder
 // is its path.
+#include <windows.h>
+
 #include "store/file_system.h"
 #include "store/paths.h"
 #include "store/trust.h"
+#include "store/win32_system.h"
 
 namespace vx {
 
@@ -55,6 +58,12 @@ TrustedFolder TrustedFolder::duplicate() const {
 TrustedFolder TrustedFolder::open(const std::string& path, const TrustedUser&, MakeFolders make,
                                   TrustOutcome& outcome) {
   outcome = TrustOutcome{};
+  // A folder yet to be made is missing, as on POSIX: the first save makes it.
+  if (make == MakeFolders::no && !path.empty() && path != "." &&
+      ::GetFileAttributesW(wide_path(path).c_str()) == INVALID_FILE_ATTRIBUTES) {
+    outcome = TrustOutcome{TrustOutcome::missing, path, "", 0};
+    return TrustedFolder();
+  }
   if (make != MakeFolders::no) {
     if (const int error = make_missing_folders(path); error != 0) {
       outcome = TrustOutcome{TrustOutcome::failed, path, "", error};
