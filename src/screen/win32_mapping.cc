@@ -53,14 +53,6 @@ constexpr ExtendedKey kExtendedKeys[] = {
 // Shift-Tab's extended code.
 constexpr KeyCode kBackTab = 0x0F00;
 
-// The scan codes of the digit row (1 to =) and of the letter rows (Q to /),
-// and how far Alt moves the digit row's codes (Alt-1 is 0x78).
-constexpr std::uint16_t kFirstDigitScan = 0x02;
-constexpr std::uint16_t kLastDigitScan = 0x0D;
-constexpr std::uint16_t kAltDigitOffset = 0x76;
-constexpr std::uint16_t kFirstLetterScan = 0x10;
-constexpr std::uint16_t kLastLetterScan = 0x35;
-
 bool any(std::uint32_t state, std::uint32_t keys) {
   return (state & keys) != 0;
 }
@@ -95,17 +87,6 @@ std::optional<KeyCode> extended_key(const KeyRecord& record) {
     if (scan == 0) return std::nullopt;
     return static_cast<KeyCode>(scan << 8);
   }
-  return std::nullopt;
-}
-
-// Alt with a key of the typewriter block: its extended code, as DOS gives
-// it, so that Alt-Q is not the letter q.
-std::optional<KeyCode> alt_key(const KeyRecord& record) {
-  const std::uint16_t scan = record.scan_code;
-  if (scan >= kFirstDigitScan && scan <= kLastDigitScan) {
-    return static_cast<KeyCode>((scan + kAltDigitOffset) << 8);
-  }
-  if (scan >= kFirstLetterScan && scan <= kLastLetterScan) return static_cast<KeyCode>(scan << 8);
   return std::nullopt;
 }
 
@@ -154,7 +135,9 @@ std::optional<KeyCode> key_of(const KeyRecord& record) {
   const bool alt = any(state, kLeftAlt | kRightAlt);
   const bool ctrl = any(state, kLeftCtrl | kRightCtrl);
   // Ctrl with Alt is AltGr, which types characters of its own.
-  if (alt && !ctrl) return record.character != 0 ? alt_key(record) : std::nullopt;
+  // Alt with a key of the typewriter block: its extended code, as DOS gives
+  // it and the terminal backend decodes it, so that Alt-Q is not the letter q.
+  if (alt && !ctrl) return record.character != 0 ? key::alt_code(record.scan_code) : std::nullopt;
   if (record.character != 0) return character_key(record.character);
   // A console that leaves out the character of these keys still names them.
   switch (record.virtual_key) {
