@@ -457,8 +457,8 @@ TEST(TerminalBackend, KeySequencesSentInPartsAreOneKey) {
       {{"\033[1;5", "D"}, {kUnknownKey}},
       {{"\033[", "1;2", "A"}, {kUnknownKey}},
       {{"\033[24", "~"}, {kUnknownKey}},
-      // Esc with a key that is no sequence (Alt): both count.
-      {{"\033", "x"}, {key::kEsc, 'x'}},
+      // Esc with a key that is no sequence: Alt with that key (Alt-X), not Esc.
+      {{"\033", "x"}, {0x2D00}},
       // A key right behind a sequence the terminal cut short still counts.
       {{"\033[1;\033[A"}, {kUnknownKey, key::kUp}},
   };

@@ -191,7 +191,7 @@ TEST(KeyDecoder, SequencesInPiecesWithinTheTimeout) {
       {"three pieces",
        {{0, "\033["}, {in_time, "1;2"}, {2 * in_time, "A"}},
        {key_word(kUnknownKey)}},
-      {"Alt-x", {{0, "\033"}, {in_time, "x"}}, {key_word(key::kEsc), "K:0078"}},
+      {"Alt-x", {{0, "\033"}, {in_time, "x"}}, {"K:2D00"}},
       {"Esc, then x", {{0, "\033"}, {late, "x"}}, {key_word(key::kEsc), "K:0078"}},
       {"cut short by time",
        {{0, "\033[1;"}, {late, "2A"}},
@@ -205,6 +205,63 @@ TEST(KeyDecoder, SequencesInPiecesWithinTheTimeout) {
     KeyDecoder decoder({}, Charset{});
     EXPECT_EQ(decode(decoder, c.parts), c.events) << c.name;
   }
+}
+
+// A terminal sends Alt and a key as ESC and the key's character. Within the
+// timeout that is the key's Alt code as the PC keyboard gives it (scan code
+// << 8; the digit row from 0x7800), Shift or not, or an unknown key where
+// the key has none: never Esc, never the character.
+TEST(KeyDecoder, AltIsNotEsc) {
+  const Millis in_time = kEscapeTimeoutMs - 1;
+  const Millis late = kEscapeTimeoutMs;
+  const std::string unknown = key_word(kUnknownKey);
+  const std::string esc = key_word(key::kEsc);
+  const struct {
+    const char* name;
+    std::vector<Part> parts;
+    std::vector<std::string> events;
+  } cases[] = {
+      {"Alt-S", {{0, "\033s"}}, {"K:1F00"}},
+      {"Alt-Shift-S", {{0, "\033S"}}, {"K:1F00"}},
+      {"Alt-S in pieces", {{0, "\033"}, {in_time, "s"}}, {"K:1F00"}},
+      {"Esc, then s", {{0, "\033"}, {late, "s"}}, {esc, "K:0073"}},
+      {"Alt-Q, Alt-M, Alt-/", {{0, "\033q\033m\033/"}}, {"K:1000", "K:3200", "K:3500"}},
+      {"Alt-1, Alt-!, Alt-0, Alt-=",
+       {{0, "\0331\033!\0330\033="}},
+       {"K:7800", "K:7800", "K:8100", "K:8300"}},
+      {"Alt with punctuation",
+       {{0, "\033;\033'\033`\033\\\033,\033?"}},
+       {"K:2700", "K:2800", "K:2900", "K:2B00", "K:3300", "K:3500"}},
+      {"Alt-Enter", {{0, "\033\r"}}, {"K:1C00"}},
+      {"Alt with keys that have no Alt code",
+       {{0, "\033 \033\t\033\x7f\033\x01"}},
+       {unknown, unknown, unknown, unknown}},
+      {"Alt with a character beyond ASCII", {{0, "\033\xc3\xa9"}}, {unknown}},
+      {"... in pieces", {{0, "\033\xc3"}, {in_time, "\xa9x"}}, {unknown, "K:0078"}},
+      {"Esc, Esc", {{0, "\033\033"}}, {esc, esc}},
+      {"Esc, Alt-S", {{0, "\033\033s"}}, {esc, "K:1F00"}},
+      {"Esc, Up", {{0, "\033\033[A"}}, {esc, key_word(key::kUp)}},
+      {"Up", {{0, "\033[A"}}, {key_word(key::kUp)}},
+      {"F1", {{0, "\033OP"}}, {key_word(key::kF1)}},
+      // ESC [ and ESC O with nothing after them are Alt with [ and O.
+      {"Alt-[", {{0, "\033["}, {late, "x"}}, {"K:1A00", "K:0078"}},
+      {"Alt-O", {{0, "\033O"}}, {"K:1800"}},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder decoder({}, Charset{});
+    EXPECT_EQ(decode(decoder, c.parts), c.events) << c.name;
+  }
+}
+
+// A key that comes after the timeout is a key of its own also when nobody
+// asked for the held Esc in between.
+TEST(KeyDecoder, TheTimeoutCountsWhenTheNextBytesCome) {
+  KeyDecoder decoder({}, Charset{});
+  decoder.feed("\033", 0);
+  decoder.feed("s", kEscapeTimeoutMs);
+  std::vector<std::string> events;
+  while (auto event = decoder.next(kEscapeTimeoutMs)) events.push_back(describe(*event));
+  EXPECT_EQ(events, (std::vector<std::string>{key_word(key::kEsc), "K:0073"}));
 }
 
 std::string sgr(int button, int x, int y, bool press) {

@@ -1,9 +1,15 @@
 // The Windows console reads a monochrome attribute as the terminal does:
-// the same bytes are bright, underlined, reverse or blank on both.
+// the same bytes are bright, underlined, reverse or blank on both; and Alt
+// with a key is the same key code on both.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "screen/terminal_frame.h"
+#include "screen/terminal_input.h"
 #include "screen/win32_mapping.h"
+#include "types/keys.h"
 
 namespace vx {
 namespace {
@@ -22,6 +28,28 @@ TEST(TerminalWin32Agreement, MonochromeReadingOfEveryAttribute) {
     EXPECT_EQ(reverse, style.reverse);
     EXPECT_EQ(bright, style.bold);
     EXPECT_EQ((cell.attributes & win32::kUnderscore) != 0, style.underline);
+  }
+}
+
+// Alt with each key of the typewriter block, Shift or not, is the same key
+// code from the terminal (ESC and the character) as from the console (the
+// key's scan code and character with Alt held).
+TEST(TerminalWin32Agreement, AltWithEveryTypewriterKey) {
+  for (const key::TypewriterKey& typed : key::kTypewriterKeys) {
+    for (const char character : {typed.plain, typed.shifted}) {
+      SCOPED_TRACE(testing::PrintToString(character));
+      const win32::KeyRecord record{true, 0, typed.scan, static_cast<char16_t>(character),
+                                    win32::kLeftAlt};
+      const std::optional<KeyCode> console = win32::key_of(record);
+      terminal::KeyDecoder decoder({}, terminal::Charset{});
+      decoder.feed(std::string{'\033', character}, 0);
+      // ESC [ and ESC O may begin a sequence: they are Alt once the time is up.
+      const std::optional<InputEvent> event = decoder.next(terminal::kEscapeTimeoutMs);
+      ASSERT_TRUE(console);
+      ASSERT_TRUE(event);
+      EXPECT_EQ(event->key, *console);
+      EXPECT_FALSE(decoder.next(terminal::kEscapeTimeoutMs));
+    }
   }
 }
 

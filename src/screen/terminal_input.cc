@@ -54,6 +54,14 @@ KeyDecoder::KeyDecoder(const std::vector<KeyString>& terminal_keys, const Charse
 
 void KeyDecoder::feed(std::string_view bytes, Millis now) {
   if (bytes.empty()) return;
+  // Bytes held back whose time ran out before these came are what they are
+  // alone, whenever the caller asks: Esc and a key typed after the timeout
+  // are Esc and the key, not Alt with it.
+  if (!pending_.empty() && now - last_byte_ >= kEscapeTimeoutMs) {
+    while (!pending_.empty()) {
+      if (step(true) == Step::wait) break;
+    }
+  }
   pending_.append(bytes);
   last_byte_ = now;
 }
@@ -104,8 +112,27 @@ KeyDecoder::Step KeyDecoder::escape(bool timed_out) {
     return Step::done;
   }
   if (pending_[1] == '[' || pending_[1] == 'O') return control_sequence(timed_out);
-  // Esc pressed together with another key (Alt): both count.
-  key(key::kEsc, 1);
+  // Esc pressed twice: two Escs, the second one held like the first.
+  if (pending_[1] == kEsc) {
+    key(key::kEsc, 1);
+    return Step::done;
+  }
+  return alt(timed_out);
+}
+
+// ESC and a character within the timeout: the terminal's way of sending Alt
+// with the key that types it. It is the key's Alt code, as the Windows
+// console gives it, or a key no command uses where the key has none; never
+// Esc, which would quit, nor the character, which would be typed.
+KeyDecoder::Step KeyDecoder::alt(bool timed_out) {
+  char32_t character = 0;
+  const std::size_t length = decode(std::string_view(pending_).substr(1), timed_out, character);
+  if (length == 0) return Step::wait;
+  std::optional<KeyCode> code;
+  if (character != 0 && character < 0x80) {
+    code = key::alt_of_character(static_cast<char>(character));
+  }
+  key(code.value_or(kUnknownKey), 1 + length);
   return Step::done;
 }
 
@@ -135,7 +162,10 @@ KeyDecoder::Step KeyDecoder::control_sequence(bool timed_out) {
   }
   if (end == 0) {
     if (!timed_out) return Step::wait;
-    key(kUnknownKey, size);
+    // ESC [ or ESC O and nothing more: Alt with that key.
+    const std::optional<KeyCode> alt =
+        size == 2 ? key::alt_of_character(pending_[1]) : std::nullopt;
+    key(alt.value_or(kUnknownKey), size);
     return Step::done;
   }
   const std::string_view sequence(pending_.data(), end);

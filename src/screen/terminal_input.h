@@ -2,9 +2,9 @@
 // input events. It knows the keys of the terminal's terminfo entry and the
 // dialects of xterm, tmux and screen, rxvt, the Linux console and the vt100
 // (terminals do not always send the form their entry lists: one inside tmux,
-// or a wrong TERM), xterm's mouse reports in SGR and X10 form, and bracketed
-// paste. Pure: bytes and the time go in, events come out, so that tests feed
-// it strings and a fake clock.
+// or a wrong TERM), xterm's mouse reports in SGR and X10 form, bracketed
+// paste, and Alt with a key sent as ESC before the key. Pure: bytes and the
+// time go in, events come out, so that tests feed it strings and a fake clock.
 #pragma once
 
 #include <array>
@@ -27,7 +27,8 @@ using key::kPageUp;
 using key::kUnknownKey;
 
 // How long the rest of a key sequence may take to arrive after its last
-// byte came; a lone Esc is Esc once this has passed. Short enough that Esc
+// byte came; a lone Esc is Esc once this has passed, and a key that comes
+// after it is a key of its own, not Alt with that key. Short enough that Esc
 // is answered within 30 ms, long enough for a sequence a terminal or a
 // multiplexer sends in pieces.
 constexpr int kEscapeTimeoutMs = 20;
@@ -79,6 +80,7 @@ class KeyDecoder {
   enum class Step { done, wait, stuck };
   Step step(bool timed_out);
   Step escape(bool timed_out);
+  Step alt(bool timed_out);
   Step character(bool timed_out);
   Step control_sequence(bool timed_out);
   Step sgr_mouse(bool timed_out);
