@@ -28,6 +28,27 @@ CommandEnd end_of(int wait_status) {
   return CommandEnd{1, 0};
 }
 
+// The terminal whose foreground m's process group is, or -1: the one that
+// a program in a group of its own is given while it runs.
+int foreground_terminal() {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::isatty(fd) == 1 && ::tcgetpgrp(fd) == ::getpgrp()) return fd;
+  }
+  return -1;
+}
+
+// Makes the group the foreground of the terminal fd (none when -1), with
+// SIGTTOU held back: m takes the terminal back from the background.
+// Async-signal-safe, for the child too.
+void give_terminal(int fd, pid_t group) {
+  if (fd < 0) return;
+  const sigset_t only = signal_set({SIGTTOU});
+  sigset_t old;
+  ::sigprocmask(SIG_BLOCK, &only, &old);
+  ::tcsetpgrp(fd, group);
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
 // Reads one byte from fd: false when input ends or fails, or when m is asked
 // to end. The stop signals are held back except inside ppoll, so one that
 // comes just before the wait still ends it.
@@ -61,15 +82,20 @@ CommandEnd run_program(const std::string& program, const std::vector<std::string
   argv.push_back(nullptr);
   std::fflush(stdout);
   std::fflush(stderr);
-  // Held back until the child is known, so that a stop signal either finds
-  // the child to pass itself on to or is seen here before the fork.
-  const sigset_t stops = stop_signal_set();
+  // The stop signals are held back until the child is known, so that one
+  // either finds the child to pass itself on to or is seen here before the
+  // fork; SIGTTOU so that the child can take the terminal from the
+  // background.
+  sigset_t held = stop_signal_set();
+  sigaddset(&held, SIGTTOU);
   sigset_t open;
-  ::sigprocmask(SIG_BLOCK, &stops, &open);
+  ::sigprocmask(SIG_BLOCK, &held, &open);
   if (stop_signal() != 0) {
     ::sigprocmask(SIG_SETMASK, &open, nullptr);
     return CommandEnd{0, stop_signal()};
   }
+  const int terminal = setup.own_group ? foreground_terminal() : -1;
+  const pid_t m_group = ::getpgrp();
   const pid_t m_pid = ::getpid();
   const pid_t child = ::fork();
   if (child < 0) {
@@ -79,6 +105,10 @@ CommandEnd run_program(const std::string& program, const std::vector<std::string
     return CommandEnd{127, 0};
   }
   if (child == 0) {
+    if (setup.own_group) {
+      ::setpgid(0, 0);
+      give_terminal(terminal, ::getpid());
+    }
     if (setup.ends_with_m) {
       // A hang-up ignored since m started would keep the menu alive.
       ::signal(SIGHUP, SIG_DFL);
@@ -98,27 +128,44 @@ CommandEnd run_program(const std::string& program, const std::vector<std::string
     write_all(STDERR_FILENO, message);
     ::_exit(127);
   }
-  pass_stops_to(child);
+  // The group is made here too, so that it is there for the terminal and
+  // for a stop signal whichever of the two runs first.
+  if (setup.own_group) {
+    ::setpgid(child, child);
+    give_terminal(terminal, child);
+  }
+  const pid_t target = setup.own_group ? -child : child;
+  pass_stops_to(target);
   ::sigprocmask(SIG_SETMASK, &open, nullptr);
   int status = 0;
   CommandEnd end{1, 0};
   for (;;) {
-    const pid_t got = ::waitpid(child, &status, setup.continue_stopped ? WUNTRACED : 0);
+    const bool untraced = setup.continue_stopped || setup.own_group;
+    const pid_t got = ::waitpid(child, &status, untraced ? WUNTRACED : 0);
     if (got < 0) {
       if (errno == EINTR) continue;
       break;
     }
     if (WIFSTOPPED(status)) {
-      // Ctrl-Z stops the whole process group, the program's own children
-      // too (a shell's pipeline, say), so the whole group goes on.
-      const pid_t group = ::getpgid(child);
-      if (group <= 0 || ::killpg(group, SIGCONT) != 0) ::kill(child, SIGCONT);
+      if (!setup.continue_stopped) {
+        // A job that stops stops the job that m is: the terminal goes back
+        // to whoever started m, and to the program once m goes on in the
+        // foreground. In the background the program goes on too, and stops
+        // again when it reads the terminal.
+        give_terminal(terminal, m_group);
+        ::raise(SIGTSTP);
+        if (terminal >= 0 && ::tcgetpgrp(terminal) == m_group) give_terminal(terminal, child);
+      }
+      // Ctrl-Z stops a program's whole group, its own children too (a
+      // shell's pipeline, say), so the whole group goes on.
+      ::kill(target, SIGCONT);
       continue;
     }
     end = end_of(status);
     break;
   }
   pass_stops_to(0);
+  give_terminal(terminal, m_group);
   return end;
 }
 
@@ -126,6 +173,7 @@ CommandEnd TerminalSystem::run_command(const std::string& command_line) {
   terminal_.save();
   ChildSetup setup;
   setup.continue_stopped = kiosk_;
+  setup.own_group = true;
   CommandEnd end = run_program("/bin/sh", {"-c", command_line}, setup);
   terminal_.restore(end.signal != 0 ? Leftovers::looks : Leftovers::none);
   return end;

@@ -16,6 +16,12 @@ struct ChildSetup {
   // A program that stops (Ctrl-Z) is continued at once, since nothing but m
   // could continue it and m would wait for ever.
   bool continue_stopped = false;
+  // The program runs in a process group of its own, the terminal's
+  // foreground while it runs: Ctrl-C, Ctrl-\ and Ctrl-Z reach it and its
+  // children, never m, nor does a signal that it sends to its own group.
+  // When it stops and is not continued at once, m stops too, as a job, and
+  // gives the terminal back to it when it is continued.
+  bool own_group = false;
   // The program gets SIGHUP when m ends, however m ends (SIGKILL too), so it
   // never outlives m. For the menu, which ends on a hang-up in order.
   bool ends_with_m = false;
@@ -35,7 +41,8 @@ class TerminalSystem : public System {
   TerminalSystem(TerminalState& terminal, bool utf8, bool kiosk)
       : terminal_(terminal), utf8_(utf8), kiosk_(kiosk) {}
 
-  // Runs the line with /bin/sh -c. The terminal modes are put back as they
+  // Runs the line with /bin/sh -c, in a process group of its own (see
+  // ChildSetup::own_group). The terminal modes are put back as they
   // were afterwards, so a program killed in raw mode leaves no mess behind;
   // one killed by a signal gets its cursor and colours reset too.
   CommandEnd run_command(const std::string& command_line) override;

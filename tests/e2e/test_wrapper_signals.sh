@@ -67,6 +67,7 @@ PWR ends ends menu
 XCPU ends ends menu
 RTMIN stays ends menu
 SEGV stays ends menu
+PWR ends ends program
 SIGNALS
 
 # m killed: the menu ends by itself and leaves its screen.
