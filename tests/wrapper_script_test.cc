@@ -381,6 +381,16 @@ TEST_F(TerminalSystemTest, ExitStatusesAndSignalsAreToldApart) {
   EXPECT_EQ(run_program("/no/such/velmarix", {}).exit_status, 127);
 }
 
+// A command runs in a process group of its own, so that a signal it sends
+// to its group (kill 0) or Ctrl-C meant for it never reaches m.
+TEST_F(TerminalSystemTest, CommandsRunInAGroupOfTheirOwn) {
+  TerminalState terminal;
+  TerminalSystem system(terminal, true, true);
+  EXPECT_EQ(system.run_command("test \"$(ps -o pgid= -p $$)\" != \"$(ps -o pgid= -p $PPID)\"")
+                .exit_status,
+            0);
+}
+
 // The menu's data file and kiosk mode travel in the menu's environment
 // alone; m's own, and so every launched program's, stays as it was.
 TEST_F(TerminalSystemTest, EnvironmentOfOneProgramOnly) {

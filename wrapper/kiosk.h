@@ -1,7 +1,7 @@
 // Kiosk mode: m as the only way into and out of a session. It is asked for
 // with --kiosk or by the name m is started under, since a login shell gets
 // no arguments; the session then ends only through the menu's Exit to Dos
-// entry (or a hang-up or SIGTERM).
+// entry (or a hang-up, SIGTERM, SIGPWR or SIGXCPU).
 #pragma once
 
 #include <string>

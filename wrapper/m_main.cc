@@ -27,6 +27,7 @@
 #include "wrapper/launch_log.h"
 #include "wrapper/script.h"
 #include "wrapper/session.h"
+#include "wrapper/session_signals.h"
 #include "wrapper/terminal_state.h"
 #include "wrapper/terminal_system.h"
 
@@ -43,7 +44,8 @@ std::string help_text(const std::string& kiosk_link) {
          "             drawing is wrong\n"
          "  --no-mouse leave the mouse to the terminal\n"
          "  --kiosk    the session ends only through the menu's Exit to Dos entry (or a\n"
-         "             hang-up or SIGTERM): a program that ends or fails brings the menu\n"
+         "             hang-up, SIGTERM, SIGPWR or SIGXCPU; m ignores every other signal\n"
+         "             that would end it): a program that ends or fails brings the menu\n"
          "             back, Ctrl-C, Ctrl-\\ and Ctrl-Z never reach m, arguments typed\n"
          "             into the menu reach the program as plain words, programs get\n"
          "             SHELL=/usr/sbin/nologin and LESSSECURE=1, and menus without a\n"
@@ -111,7 +113,10 @@ int run_cycle(const Settings& settings, const vx::SessionFolder& session,
   vx::TerminalSystem system(terminal, vx::locale_is_utf8(), settings.kiosk);
   const vx::LaunchLog log(settings.log);
   const std::string script_path = session.path() + "/" + vx::kLaunchScriptName;
-  vx::ChildSetup menu_setup{{{vx::kDataFileVariable, settings.data_file}}, settings.kiosk};
+  vx::ChildSetup menu_setup;
+  menu_setup.environment = {{vx::kDataFileVariable, settings.data_file}};
+  menu_setup.continue_stopped = settings.kiosk;
+  menu_setup.ends_with_m = true;
   if (settings.kiosk) menu_setup.environment.emplace_back(vx::kKioskVariable, "1");
   if (settings.ascii) menu_setup.environment.emplace_back(vx::kAsciiVariable, "1");
   if (settings.no_mouse) menu_setup.environment.emplace_back(vx::kMouseVariable, "0");
@@ -280,8 +285,7 @@ int main(int argc, char** argv) {
   settings.ascii = ascii;
   settings.no_mouse = no_mouse;
 
-  vx::ignore_interrupts(kiosk);
-  vx::catch_stop_signals();
+  vx::set_up_signals(kiosk);
   int status = 1;
   {
     const std::vector<std::string> bases = vx::session_folder_bases(environment, ::getuid());

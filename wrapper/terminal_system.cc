@@ -3,6 +3,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,36 +12,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 
 #include "protocol/signals.h"
 #include "store/write_all.h"
 #include "wrapper/display_text.h"
+#include "wrapper/session_signals.h"
 
 namespace vx {
 
 namespace {
-
-// Set by the handler of SIGTERM and SIGHUP; the child that runs meanwhile
-// gets the same signal.
-volatile sig_atomic_t g_stop_signal = 0;
-volatile sig_atomic_t g_child = 0;
-constexpr int kStopSignals[] = {SIGTERM, SIGHUP};
-// What m changed, for its children to undo.
-bool g_stop_caught[std::size(kStopSignals)] = {};
-bool g_kiosk_ignores = false;
-// What a kiosk ignores beyond Ctrl-C and Ctrl-\.
-constexpr int kKioskIgnored[] = {SIGTSTP, SIGUSR1, SIGUSR2, SIGALRM};
-
-extern "C" void note_stop(int signal_number) {
-  g_stop_signal = signal_number;
-  const pid_t child = g_child;
-  if (child > 0) ::kill(child, signal_number);
-}
-
-sigset_t stop_signal_set() {
-  return signal_set(kStopSignals);
-}
 
 CommandEnd end_of(int wait_status) {
   if (WIFEXITED(wait_status)) return CommandEnd{WEXITSTATUS(wait_status), 0};
@@ -48,16 +28,25 @@ CommandEnd end_of(int wait_status) {
   return CommandEnd{1, 0};
 }
 
-// In the child, before exec: the default actions of what m changed.
-void reset_child_signals() {
-  ::signal(SIGINT, SIG_DFL);
-  ::signal(SIGQUIT, SIG_DFL);
-  if (g_kiosk_ignores) {
-    for (int signal_number : kKioskIgnored) ::signal(signal_number, SIG_DFL);
+// The terminal whose foreground m's process group is, or -1: the one that
+// a program in a group of its own is given while it runs.
+int foreground_terminal() {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::isatty(fd) == 1 && ::tcgetpgrp(fd) == ::getpgrp()) return fd;
   }
-  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
-    if (g_stop_caught[i]) ::signal(kStopSignals[i], SIG_DFL);
-  }
+  return -1;
+}
+
+// Makes the group the foreground of the terminal fd (none when -1), with
+// SIGTTOU held back: m takes the terminal back from the background.
+// Async-signal-safe, for the child too.
+void give_terminal(int fd, pid_t group) {
+  if (fd < 0) return;
+  const sigset_t only = signal_set({SIGTTOU});
+  sigset_t old;
+  ::sigprocmask(SIG_BLOCK, &only, &old);
+  ::tcsetpgrp(fd, group);
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 // Reads one byte from fd: false when input ends or fails, or when m is asked
@@ -68,7 +57,7 @@ bool read_byte(int fd, unsigned char& byte) {
   sigset_t open;
   ::sigprocmask(SIG_BLOCK, &stops, &open);
   bool got = false;
-  while (g_stop_signal == 0) {
+  while (stop_signal() == 0) {
     pollfd wanted{fd, POLLIN, 0};
     if (::ppoll(&wanted, 1, nullptr, &open) < 0) {
       if (errno == EINTR) continue;
@@ -85,41 +74,6 @@ bool read_byte(int fd, unsigned char& byte) {
 
 }  // namespace
 
-void ignore_interrupts(bool kiosk) {
-  ::signal(SIGINT, SIG_IGN);
-  ::signal(SIGQUIT, SIG_IGN);
-  if (kiosk) {
-    for (int signal_number : kKioskIgnored) ::signal(signal_number, SIG_IGN);
-    g_kiosk_ignores = true;
-  }
-}
-
-void catch_stop_signals() {
-  struct sigaction action {};
-  action.sa_handler = note_stop;
-  action.sa_mask = stop_signal_set();
-  // No SA_RESTART: a wait for a key or a child ends to look at the flag.
-  action.sa_flags = 0;
-  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
-    struct sigaction old {};
-    ::sigaction(kStopSignals[i], nullptr, &old);
-    if (old.sa_handler == SIG_IGN) continue;
-    ::sigaction(kStopSignals[i], &action, nullptr);
-    g_stop_caught[i] = true;
-  }
-}
-
-int stop_signal() {
-  return g_stop_signal;
-}
-
-void die_of_stop_signal() {
-  const int signal_number = g_stop_signal != 0 ? g_stop_signal : SIGTERM;
-  restore_default(signal_number);
-  ::raise(signal_number);
-  std::_Exit(128 + signal_number);
-}
-
 CommandEnd run_program(const std::string& program, const std::vector<std::string>& arguments,
                        const ChildSetup& setup) {
   std::vector<char*> argv;
@@ -128,16 +82,22 @@ CommandEnd run_program(const std::string& program, const std::vector<std::string
   argv.push_back(nullptr);
   std::fflush(stdout);
   std::fflush(stderr);
-  // Held back until the child is known, so that a stop signal either finds
-  // the child to pass itself on to or is seen here before the fork.
-  const sigset_t stops = stop_signal_set();
+  // The stop signals are held back until the child is known, so that one
+  // either finds the child to pass itself on to or is seen here before the
+  // fork; SIGTTOU so that the child can take the terminal from the
+  // background.
+  sigset_t held = stop_signal_set();
+  sigaddset(&held, SIGTTOU);
   sigset_t open;
-  ::sigprocmask(SIG_BLOCK, &stops, &open);
-  if (g_stop_signal != 0) {
+  ::sigprocmask(SIG_BLOCK, &held, &open);
+  if (stop_signal() != 0) {
     ::sigprocmask(SIG_SETMASK, &open, nullptr);
-    return CommandEnd{0, g_stop_signal};
+    return CommandEnd{0, stop_signal()};
   }
-  pid_t child = ::fork();
+  const int terminal = setup.own_group ? foreground_terminal() : -1;
+  const pid_t m_group = ::getpgrp();
+  const pid_t m_pid = ::getpid();
+  const pid_t child = ::fork();
   if (child < 0) {
     const int error = errno;
     ::sigprocmask(SIG_SETMASK, &open, nullptr);
@@ -145,6 +105,17 @@ CommandEnd run_program(const std::string& program, const std::vector<std::string
     return CommandEnd{127, 0};
   }
   if (child == 0) {
+    if (setup.own_group) {
+      ::setpgid(0, 0);
+      give_terminal(terminal, ::getpid());
+    }
+    if (setup.ends_with_m) {
+      // A hang-up ignored since m started would keep the menu alive.
+      ::signal(SIGHUP, SIG_DFL);
+      ::prctl(PR_SET_PDEATHSIG, SIGHUP);
+      // m may have ended before the line above, and then nothing would come.
+      if (::getppid() != m_pid) ::_exit(128 + SIGHUP);
+    }
     reset_child_signals();
     ::sigprocmask(SIG_SETMASK, &open, nullptr);
     for (const auto& [name, value] : setup.environment) ::setenv(name.c_str(), value.c_str(), 1);
@@ -157,33 +128,53 @@ CommandEnd run_program(const std::string& program, const std::vector<std::string
     write_all(STDERR_FILENO, message);
     ::_exit(127);
   }
-  g_child = child;
+  // The group is made here too, so that it is there for the terminal and
+  // for a stop signal whichever of the two runs first.
+  if (setup.own_group) {
+    ::setpgid(child, child);
+    give_terminal(terminal, child);
+  }
+  const pid_t target = setup.own_group ? -child : child;
+  pass_stops_to(target);
   ::sigprocmask(SIG_SETMASK, &open, nullptr);
   int status = 0;
   CommandEnd end{1, 0};
   for (;;) {
-    pid_t got = ::waitpid(child, &status, setup.continue_stopped ? WUNTRACED : 0);
+    const bool untraced = setup.continue_stopped || setup.own_group;
+    const pid_t got = ::waitpid(child, &status, untraced ? WUNTRACED : 0);
     if (got < 0) {
       if (errno == EINTR) continue;
       break;
     }
     if (WIFSTOPPED(status)) {
-      // Ctrl-Z stops the whole process group, the program's own children
-      // too (a shell's pipeline, say), so the whole group goes on.
-      const pid_t group = ::getpgid(child);
-      if (group <= 0 || ::killpg(group, SIGCONT) != 0) ::kill(child, SIGCONT);
+      if (!setup.continue_stopped) {
+        // A job that stops stops the job that m is: the terminal goes back
+        // to whoever started m, and to the program once m goes on in the
+        // foreground. In the background the program goes on too, and stops
+        // again when it reads the terminal.
+        give_terminal(terminal, m_group);
+        ::raise(SIGTSTP);
+        if (terminal >= 0 && ::tcgetpgrp(terminal) == m_group) give_terminal(terminal, child);
+      }
+      // Ctrl-Z stops a program's whole group, its own children too (a
+      // shell's pipeline, say), so the whole group goes on.
+      ::kill(target, SIGCONT);
       continue;
     }
     end = end_of(status);
     break;
   }
-  g_child = 0;
+  pass_stops_to(0);
+  give_terminal(terminal, m_group);
   return end;
 }
 
 CommandEnd TerminalSystem::run_command(const std::string& command_line) {
   terminal_.save();
-  CommandEnd end = run_program("/bin/sh", {"-c", command_line}, ChildSetup{{}, kiosk_});
+  ChildSetup setup;
+  setup.continue_stopped = kiosk_;
+  setup.own_group = true;
+  CommandEnd end = run_program("/bin/sh", {"-c", command_line}, setup);
   terminal_.restore(end.signal != 0 ? Leftovers::looks : Leftovers::none);
   return end;
 }

@@ -1,5 +1,4 @@
-// The interpreter's effects on the real process and terminal, and the
-// signals of the menu cycle.
+// The interpreter's effects on the real process and terminal.
 #pragma once
 
 #include <string>
@@ -11,31 +10,21 @@
 
 namespace vx {
 
-// Makes the wrapper ignore SIGINT and SIGQUIT, as a shell does: Ctrl-C and
-// Ctrl-\ reach the program in the foreground, never the menu cycle. A kiosk
-// ignores SIGTSTP too, so Ctrl-Z never stops the cycle and drops the user
-// into whatever started it, and SIGUSR1, SIGUSR2 and SIGALRM, whose default
-// action ends a process, so that no program launched from it can end the
-// session by sending them. Children get the default actions back before
-// they start.
-void ignore_interrupts(bool kiosk);
-
-// SIGTERM and SIGHUP end m in order: the signal is passed on to the program
-// that runs, m waits for it, gives the terminal back, removes its session
-// folder and then dies of the signal. Left alone when they were ignored at
-// start (nohup).
-void catch_stop_signals();
-// The SIGTERM or SIGHUP that asked m to end, or 0.
-int stop_signal();
-// Dies of the signal that asked m to end, as if m had had no handler.
-[[noreturn]] void die_of_stop_signal();
-
 struct ChildSetup {
   // Set in the program's environment only, not in m's.
   std::vector<std::pair<std::string, std::string>> environment;
   // A program that stops (Ctrl-Z) is continued at once, since nothing but m
   // could continue it and m would wait for ever.
   bool continue_stopped = false;
+  // The program runs in a process group of its own, the terminal's
+  // foreground while it runs: Ctrl-C, Ctrl-\ and Ctrl-Z reach it and its
+  // children, never m, nor does a signal that it sends to its own group.
+  // When it stops and is not continued at once, m stops too, as a job, and
+  // gives the terminal back to it when it is continued.
+  bool own_group = false;
+  // The program gets SIGHUP when m ends, however m ends (SIGKILL too), so it
+  // never outlives m. For the menu, which ends on a hang-up in order.
+  bool ends_with_m = false;
 };
 
 // Runs a program (execv on a path holding '/', else a PATH search) with the
@@ -52,7 +41,8 @@ class TerminalSystem : public System {
   TerminalSystem(TerminalState& terminal, bool utf8, bool kiosk)
       : terminal_(terminal), utf8_(utf8), kiosk_(kiosk) {}
 
-  // Runs the line with /bin/sh -c. The terminal modes are put back as they
+  // Runs the line with /bin/sh -c, in a process group of its own (see
+  // ChildSetup::own_group). The terminal modes are put back as they
   // were afterwards, so a program killed in raw mode leaves no mess behind;
   // one killed by a signal gets its cursor and colours reset too.
   CommandEnd run_command(const std::string& command_line) override;
