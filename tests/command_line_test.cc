@@ -33,16 +33,19 @@ TEST(CommandLine, AnswersThatNeedNoMenu) {
   }
 }
 
-TEST(CommandLine, EnvironmentSetsKioskAndDataFile) {
+TEST(CommandLine, EnvironmentSetsKioskDataFileAndGateFailures) {
   const struct {
     StartEnvironment environment;
     bool kiosk;
     std::string data_file;
+    std::optional<int> gate_failures;
   } cases[] = {
-      {{nullptr, nullptr}, false, kDataFileName},
-      {{"", ""}, false, kDataFileName},
-      {{"1", nullptr}, true, kDataFileName},
-      {{"0", "/run/menu/velmarix.dat"}, true, "/run/menu/velmarix.dat"},
+      {{nullptr, nullptr, nullptr}, false, kDataFileName, std::nullopt},
+      {{"", "", "0"}, false, kDataFileName, 0},
+      {{"1", nullptr, "7"}, true, kDataFileName, 7},
+      {{"0", "/run/menu/velmarix.dat", "-1"}, true, "/run/menu/velmarix.dat", std::nullopt},
+      {{nullptr, nullptr, "99999999999999999999"}, false, kDataFileName, std::nullopt},
+      {{nullptr, nullptr, "123456789"}, false, kDataFileName, 1000000},
   };
   for (const auto& c : cases) {
     const auto start = read_command_line({"\xFD", "\xB2", "\xAF"}, c.environment, kTestUsage);
@@ -53,6 +56,7 @@ TEST(CommandLine, EnvironmentSetsKioskAndDataFile) {
     EXPECT_EQ(invocation.selection.item_index, -1);
     EXPECT_EQ(invocation.kiosk, c.kiosk) << (c.environment.kiosk ? c.environment.kiosk : "unset");
     EXPECT_EQ(invocation.data_file, c.data_file);
+    EXPECT_EQ(invocation.gate_failures, c.gate_failures);
   }
 }
 

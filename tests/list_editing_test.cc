@@ -101,7 +101,9 @@ TEST_F(ListEditing, InsertAsksForThePasswordOnceAndARefusalChangesNothing) {
   save_config_password("pw");
   keys({'i'});
   text("no");
-  keys({key::kEnter, 'i'});  // refused: nothing inserted; asks again
+  keys({key::kEnter});
+  backend.push_seconds(1);  // the wait after a wrong password
+  keys({'i'});              // refused: nothing inserted; asks again
   text("pw");
   keys({key::kEnter});
   text("Menu");  // the Edit that Insert goes on into asks nothing

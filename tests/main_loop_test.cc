@@ -509,14 +509,21 @@ TEST_F(ProgramRun, ProtectedEntryAsksForTheProgramPassword) {
   set_text(store.items[0][0].protected_, "y");
   set_text(store.program_password, "abc");
   save_data(store);
-  // Wrong case, too short, too long; then the script ends while typing.
+  // Wrong case, too short, too long, each followed by its wait; then the
+  // script ends while typing.
   keys({key::kEnter, key::kEnter});
   text("ABC");
-  keys({key::kEnter, key::kEnter});
+  keys({key::kEnter});
+  backend.push_seconds(1);
+  keys({key::kEnter});
   text("ab");
-  keys({key::kEnter, key::kEnter});
+  keys({key::kEnter});
+  backend.push_seconds(2);
+  keys({key::kEnter});
   text("abcd");
-  keys({key::kEnter, key::kEnter});
+  keys({key::kEnter});
+  backend.push_seconds(4);
+  keys({key::kEnter});
   text("ab");
   run();
   EXPECT_FALSE(ended);
@@ -556,7 +563,9 @@ TEST_F(ProgramRun, ConfigurationGateOpensOnceUntilTheProgramEnds) {
   save_config_password("cfg");
   keys({'c'});
   text("bad");
-  keys({key::kEnter, 'C'});
+  keys({key::kEnter});
+  backend.push_seconds(1);
+  keys({'C'});
   text("cfg");
   keys({key::kEnter, key::kF1, key::kEsc, 'c', key::kF1, key::kEsc, key::kEsc});
   run();
@@ -613,7 +622,9 @@ TEST_F(ProgramRun, QuitEndsTheMenuEvenWhenExitToDosCannotBeStarted) {
     backend.push_seconds(1);  // past the start-up's discarding of keys typed ahead
     keys({key::kEsc});
     text("no");
-    keys({key::kEnter, key::kEsc});
+    keys({key::kEnter});
+    backend.push_seconds(1);
+    keys({key::kEsc});
     text("pw");
     keys({key::kEnter});
     backend.push_key('k');

@@ -2,6 +2,7 @@
 // temporary folder.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ class ProgramTest : public TempDirTest {
   Console console{backend};
   bool ended = false;  // the program returned (a launch script was written)
   int status = -1;     // what it returned, the program's exit status
+  // The wrong passwords in a row that m hands over; none for a menu started
+  // by hand.
+  std::optional<int> gate_failures;
 
   void keys(const std::vector<KeyCode>& list) {
     for (KeyCode k : list) backend.push_key(k);
@@ -54,6 +58,7 @@ class ProgramTest : public TempDirTest {
   void run(const std::vector<std::string>& args = {"\xFE"}) {
     auto invocation = parse_invocation(args);
     ASSERT_TRUE(invocation.has_value());
+    invocation->gate_failures = gate_failures;
     try {
       status = run_menu(console, *invocation);
       ended = true;

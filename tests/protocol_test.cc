@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/gate_report.h"
 #include "protocol/launch_protocol.h"
 
 namespace vx {
@@ -302,6 +303,26 @@ TEST(KioskRefuses, AnyWordThatBeginsWithMinusOrPlus) {
       {"'-x' \"y\"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(kiosk_refuses(c.typed), c.refused) << c.typed;
+}
+
+// The report m reads back: the count at the end, then the menu's failures;
+// anything else is no report, and m keeps the count it had.
+TEST(GateReport, RoundTripsAndRefusesAnythingElse) {
+  GateRecord record;
+  EXPECT_EQ(gate_report_text(record), "0\n");
+  record.in_a_row = 4;
+  EXPECT_EQ(record.fail(Gate::program), 5);
+  EXPECT_EQ(record.fail(Gate::configuration), 6);
+  record.pass();
+  EXPECT_EQ(record.fail(Gate::program), 1);
+  const std::string text = gate_report_text(record);
+  EXPECT_EQ(text, "1\nprogram 5\nconfiguration 6\nprogram 1\n");
+  EXPECT_EQ(parse_gate_report(text), record);
+  for (const char* bad :
+       {"", "1", "x\n", "-1\n", "1\nprogram\n", "1\nprogram 0\n", "1\nprogram x\n", "1\nshell 1\n",
+        "1\nprogram 1", "1\n\n", "1\nprogram  1\n"}) {
+    EXPECT_FALSE(parse_gate_report(bad).has_value()) << '"' << bad << '"';
+  }
 }
 
 }  // namespace

@@ -110,5 +110,13 @@ TEST(LaunchRecord, WhoWhatWhereAndHowItEnded) {
   }
 }
 
+TEST(GateFailureRecord, WhoWhereWhichGateAndHowManyInARow) {
+  EXPECT_EQ(gate_failure_record("ann", "/dev/pts/3", GateFailure{Gate::program, 3}),
+            "user=\"ann\" tty=\"/dev/pts/3\" wrong_password gate=\"program\" in_a_row=3");
+  EXPECT_EQ(gate_failure_record("a\nb", "no terminal", GateFailure{Gate::configuration, 1}),
+            "user=\"a\\x0Ab\" tty=\"no terminal\" wrong_password gate=\"configuration\" "
+            "in_a_row=1");
+}
+
 }  // namespace
 }  // namespace vx

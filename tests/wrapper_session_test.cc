@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "menu_fixture.h"
+#include "protocol/gate_report.h"
 #include "protocol/launch_protocol.h"
 #include "store/codec.h"
 #include "wrapper/kiosk.h"
@@ -146,6 +147,8 @@ TEST_F(SessionFolderTest, APrivateFolderBelowTheFirstBaseThatTakesOneGoneWithMsF
     EXPECT_FALSE(lock_free(made)) << "the folder is not locked";
     std::ofstream(made + "/" + kLaunchScriptName) << "x";
     std::ofstream(made + "/" + kLaunchScriptName + ".Ab3xZ9") << "x";
+    std::ofstream(made + "/" + kGateReportName) << "1\nprogram 1\n";
+    std::ofstream(made + "/" + kGateReportName + ".Qw7pL2") << "x";
     SessionFolder other;
     ASSERT_TRUE(other.create({here() + "/base"}, me));
     EXPECT_NE(other.path(), made);
@@ -166,6 +169,7 @@ TEST_F(SessionFolderTest, AFolderHoldingAnythingElseIsLeftWhole) {
       {"left/", "left/over"},
       {"up@.."},
       {std::string(kLaunchScriptName) + "~"},
+      {std::string(kGateReportName) + ".long-name"},
   };
   for (const std::vector<std::string>& entries : others) {
     std::string made, before;

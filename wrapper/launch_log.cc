@@ -73,6 +73,13 @@ std::string launch_record(const std::string& user, const std::string& terminal,
          " result=" + quoted(result_of(outcome));
 }
 
+std::string gate_failure_record(const std::string& user, const std::string& terminal,
+                                const GateFailure& failure) {
+  return "user=" + quoted(user) + " tty=" + quoted(terminal) +
+         " wrong_password gate=" + quoted(gate_name(failure.gate)) +
+         " in_a_row=" + std::to_string(failure.in_a_row);
+}
+
 LaunchLog::LaunchLog(bool enabled) : enabled_(enabled) {
   if (!enabled_) return;
   const passwd* entry = ::getpwuid(::getuid());
@@ -85,6 +92,11 @@ LaunchLog::LaunchLog(bool enabled) : enabled_(enabled) {
 void LaunchLog::record(const std::vector<std::string>& lines, const ScriptOutcome& outcome) const {
   if (!enabled_) return;
   ::syslog(LOG_INFO, "%s", launch_record(user_, terminal_, lines, outcome).c_str());
+}
+
+void LaunchLog::record(const GateFailure& failure) const {
+  if (!enabled_) return;
+  ::syslog(LOG_NOTICE, "%s", gate_failure_record(user_, terminal_, failure).c_str());
 }
 
 }  // namespace vx

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/gate_report.h"
 #include "wrapper/script.h"
 
 namespace vx {
@@ -24,12 +25,19 @@ std::string loading_name(const std::vector<std::string>& lines);
 std::string launch_record(const std::string& user, const std::string& terminal,
                           const std::vector<std::string>& lines, const ScriptOutcome& outcome);
 
-// Sends records to syslog as "m" (facility user, priority info). Without a
-// log daemon syslog drops them, which is all m wants then.
+// One wrong password: user, terminal, gate and its place in the row, e.g.
+// user="ann" tty="/dev/pts/3" wrong_password gate="program" in_a_row=3.
+std::string gate_failure_record(const std::string& user, const std::string& terminal,
+                                const GateFailure& failure);
+
+// Sends records to syslog as "m" (facility user; priority info for a
+// launch, notice for a wrong password). Without a log daemon syslog drops
+// them, which is all m wants then.
 class LaunchLog {
  public:
   explicit LaunchLog(bool enabled);
   void record(const std::vector<std::string>& lines, const ScriptOutcome& outcome) const;
+  void record(const GateFailure& failure) const;
 
  private:
   bool enabled_;

@@ -12,9 +12,11 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "protocol/gate_report.h"
 #include "protocol/launch_protocol.h"
 #include "store/codec.h"
 #include "store/data_file.h"
@@ -56,7 +58,8 @@ std::string help_text(const std::string& kiosk_link) {
          " in /etc/shells\n"
          "             and give it to the user with chsh -s. It runs no command given\n"
          "             with -c (ssh host command, scp).\n"
-         "  --no-log   do not record launches in the system log (facility user, tag m)\n"
+         "  --no-log   do not record launches and wrong passwords in the system log\n"
+         "             (facility user, tag m)\n"
          "  --version  print the version\n"
          "  POS1 POS2  the menu and entry to highlight, as the launch script passes them\n"
          "Menu folder: $VELMARIX_HOME, else ${XDG_DATA_HOME:-$HOME/.local/share}/velmarix,\n"
@@ -122,6 +125,9 @@ int run_cycle(const Settings& settings, const vx::SessionFolder& session,
   if (settings.no_mouse) menu_setup.environment.emplace_back(vx::kMouseVariable, "0");
   // Menus in a row that ended without a script.
   int failures = 0;
+  // Wrong passwords in a row, over every menu of the session: a menu
+  // started again goes on counting, so its next wait is no shorter.
+  int wrong_passwords = 0;
   while (vx::stop_signal() == 0) {
     // The menu folder is checked again at every start of the menu: one that
     // was missing at first may have been made by someone else since.
@@ -145,15 +151,31 @@ int run_cycle(const Settings& settings, const vx::SessionFolder& session,
                    std::strerror(errno));
       return 1;
     }
+    // Nor may an old report be taken for the next menu's.
+    if (!session.remove(vx::kGateReportName)) {
+      std::fprintf(stderr, "m: cannot remove the old %s/%s: %s\n", session.path().c_str(),
+                   vx::kGateReportName, std::strerror(errno));
+      return 1;
+    }
     std::vector<std::string> arguments{settings.marker};
     if (positions.size() >= 2) {
       arguments.push_back(positions[0]);
       arguments.push_back(positions[1]);
     }
     terminal.save();
-    const vx::CommandEnd end = vx::run_program(settings.menu_program, arguments, menu_setup);
+    vx::ChildSetup setup = menu_setup;
+    setup.environment.emplace_back(vx::kGateFailuresVariable, std::to_string(wrong_passwords));
+    const vx::CommandEnd end = vx::run_program(settings.menu_program, arguments, setup);
     // A menu killed by a signal could not leave its screen.
     terminal.restore(end.signal != 0 ? vx::Leftovers::screen : vx::Leftovers::none);
+    // A menu that left no report (killed, or it could not write one) leaves
+    // the count as it was.
+    if (std::string report; session.read(vx::kGateReportName, report)) {
+      if (const std::optional<vx::GateRecord> record = vx::parse_gate_report(report)) {
+        for (const vx::GateFailure& failure : record->failures) log.record(failure);
+        wrong_passwords = record->in_a_row;
+      }
+    }
     if (vx::stop_signal() != 0) break;
     // The user quit but the Exit to Dos entry could not be started; the menu
     // has said so. The session is over, in a kiosk too: there is nothing

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "protocol/gate_report.h"
 #include "protocol/launch_protocol.h"
 #include "store/paths.h"
 #include "store/read_file.h"
@@ -102,10 +103,10 @@ std::vector<std::string> names_in(int folder) {
   return names;
 }
 
-// Whether `name` is one of mkstemp's for a temporary file of writing the
-// launch script, which a menu killed while writing it leaves.
-bool script_temporary(const std::string& name) {
-  const std::string pattern = temporary_pattern(kLaunchScriptName);
+// Whether `name` is one of mkstemp's for a temporary file of writing
+// `file`, which a menu killed while writing it leaves.
+bool temporary_of(const std::string& name, const char* file) {
+  const std::string pattern = temporary_pattern(file);
   const std::size_t fixed = pattern.size() - kRandomLength;
   return name.size() == pattern.size() && name.compare(0, fixed, pattern, 0, fixed) == 0 &&
          std::all_of(name.begin() + static_cast<std::ptrdiff_t>(fixed), name.end(), [](char c) {
@@ -131,11 +132,13 @@ bool mount_point(int at, const char* name) {
 #endif
 }
 
-// Whether `name` in `folder` is a file that m makes there: the mark, the
-// launch script or a temporary file of writing it, as a regular file of
-// `user` on the folder's own file system (`device`) and no mount point.
+// Whether `name` in `folder` is a file that m or its menu makes there: the
+// mark, the launch script, the wrong-password report or a temporary file of
+// writing one of these two, as a regular file of `user` on the folder's own
+// file system (`device`) and no mount point.
 bool m_file(int folder, const std::string& name, dev_t device, uid_t user) {
-  if (name != kSessionMarkName && name != kLaunchScriptName && !script_temporary(name)) {
+  if (name != kSessionMarkName && name != kLaunchScriptName && name != kGateReportName &&
+      !temporary_of(name, kLaunchScriptName) && !temporary_of(name, kGateReportName)) {
     return false;
   }
   struct stat info {};

@@ -41,7 +41,8 @@ constexpr const char* kSessionMarkName = ".m-session.lock";
 // flock on the mark, which tells other sessions that its m is still
 // running, and one on the folder, which is what an m of an earlier release
 // looks at. When the object goes, so do the files m makes in the folder
-// (the mark, the launch script and a temporary file of writing it) and then
+// (the mark, the launch script, the menu's wrong-password report and a
+// temporary file of writing either) and then
 // the folder, but only when it holds nothing else: what a program of the
 // user wrote there stays, with the folder and its m files.
 class SessionFolder {

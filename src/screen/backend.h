@@ -65,6 +65,9 @@ class Backend {
   virtual void wait_input_or_tick() = 0;
   // The calendar time in whole seconds.
   virtual std::int64_t now() = 0;
+  // The same clock in milliseconds, for waits that must last whole seconds
+  // from a moment within one.
+  virtual std::int64_t now_ms() = 0;
   // Rings the bell with the next frame.
   virtual void bell() = 0;
 };

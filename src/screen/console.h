@@ -63,6 +63,7 @@ class Console {
   // Shows the grid now, for a wait that is not for a key.
   void refresh() { present(); }
   std::int64_t now() { return backend_.now(); }
+  std::int64_t now_ms() { return backend_.now_ms(); }
 
   const Grid& grid() const { return grid_; }
   // One row as text: characters as bytes, character 0 as a blank.

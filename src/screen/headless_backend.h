@@ -41,6 +41,7 @@ class HeadlessBackend : public Backend {
   InputEvent read_input() override;
   void wait_input_or_tick() override;
   std::int64_t now() override { return time_; }
+  std::int64_t now_ms() override { return time_ * 1000; }
   void bell() override { ++bells_; }
 
  private:

@@ -87,6 +87,11 @@ class Terminal final : public TerminalBackend {
   InputEvent read_input() override;
   void wait_input_or_tick() override;
   std::int64_t now() override { return static_cast<std::int64_t>(std::time(nullptr)); }
+  std::int64_t now_ms() override {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  }
   void bell() override { bell_ = true; }
   void restore() override;
   std::uint64_t cells_drawn() const override { return cells_drawn_; }

@@ -85,6 +85,14 @@ class Console final : public Win32Console {
   InputEvent read_input() override;
   void wait_input_or_tick() override;
   std::int64_t now() override { return static_cast<std::int64_t>(std::time(nullptr)); }
+  std::int64_t now_ms() override {
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const ULONGLONG ticks = (static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    // From 100 ns steps since 1601 to milliseconds since 1970, time()'s start.
+    constexpr std::int64_t kEpochDifferenceMs = 11644473600000;
+    return static_cast<std::int64_t>(ticks / 10000) - kEpochDifferenceMs;
+  }
   void bell() override { bell_ = true; }
   void restore() override;
 

@@ -2,6 +2,7 @@
 // two run flags that are never saved.
 #pragma once
 
+#include "protocol/gate_report.h"
 #include "screen/console.h"
 #include "store/codec.h"
 #include "store/data_file.h"
@@ -23,6 +24,8 @@ struct App {
   // Started by `m --kiosk`: menus without a configuration password cannot
   // be changed, whoever owns them.
   bool kiosk = false;
+  // Wrong passwords in a row, counted on from what `m` said at the start.
+  GateRecord gate_record{};
 };
 
 // The highlight: a menu, and an entry or -1 while the menu column has the focus.

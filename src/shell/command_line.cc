@@ -1,6 +1,7 @@
 // The command line and the environment of one start.
 #include "shell/command_line.h"
 
+#include "protocol/gate_report.h"
 #include "types/version.h"
 
 namespace vx {
@@ -22,6 +23,7 @@ std::variant<StartAnswer, Invocation> read_command_line(const std::vector<std::s
   if (environment.data_file != nullptr && environment.data_file[0] != '\0') {
     invocation->data_file = environment.data_file;
   }
+  invocation->gate_failures = parse_gate_count(environment.gate_failures);
   return *std::move(invocation);
 }
 

@@ -13,8 +13,9 @@ namespace vx {
 
 // What the environment tells the menu; read where the program starts.
 struct StartEnvironment {
-  const char* kiosk = nullptr;      // kKioskVariable, null when unset
-  const char* data_file = nullptr;  // kDataFileVariable, null when unset
+  const char* kiosk = nullptr;          // kKioskVariable, null when unset
+  const char* data_file = nullptr;      // kDataFileVariable, null when unset
+  const char* gate_failures = nullptr;  // kGateFailuresVariable, null when unset
 };
 
 // The answer to arguments that need no menu: the text for standard output

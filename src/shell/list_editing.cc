@@ -56,7 +56,8 @@ Reaction edit_selected(App& app, const Selection& selection) {
 Reaction delete_command(App& app, const Selection& selection) {
   MenuStore& store = app.store;
   Console& con = app.console;
-  if (!configuration_gate(con, store, app.data_file.passwords(), app.config_unlocked)) {
+  if (!configuration_gate(con, store, app.data_file.passwords(), app.config_unlocked,
+                          app.gate_record)) {
     return Reaction{};
   }
   show_prompt(con, store, 20, 22, "Are you sure you want to delete? (Y/N)");
@@ -79,7 +80,8 @@ Reaction delete_command(App& app, const Selection& selection) {
 }
 
 Reaction insert_command(App& app, const Selection& selection) {
-  if (!configuration_gate(app.console, app.store, app.data_file.passwords(), app.config_unlocked))
+  if (!configuration_gate(app.console, app.store, app.data_file.passwords(), app.config_unlocked,
+                          app.gate_record))
     return Reaction{};
   MenuStore& store = app.store;
   int m = selection.menu_index;
@@ -107,7 +109,8 @@ Reaction insert_command(App& app, const Selection& selection) {
 }
 
 Reaction edit_command(App& app, const Selection& selection) {
-  if (!configuration_gate(app.console, app.store, app.data_file.passwords(), app.config_unlocked))
+  if (!configuration_gate(app.console, app.store, app.data_file.passwords(), app.config_unlocked,
+                          app.gate_record))
     return Reaction{};
   return edit_selected(app, selection);
 }

@@ -38,7 +38,8 @@ static_assert(std::size(kCommandTable) == 24, "24 command keys");
 // Launches an entry after its protection check; the menu, entry and the
 // exit entry all go through here.
 Reaction launch(App& app, const ProgramEntry& entry, std::int8_t menu, std::int8_t item) {
-  if (!protection_check(app.console, app.store, app.data_file.passwords(), entry)) return {};
+  if (!protection_check(app.console, app.store, app.data_file.passwords(), entry, app.gate_record))
+    return {};
   return Reaction{
       .repaint_status = true,
       .end = write_launch_script(app.console, app.store, entry, menu, item, app.kiosk) == 1};
@@ -49,7 +50,9 @@ Reaction launch(App& app, const ProgramEntry& entry, std::int8_t menu, std::int8
 // entry): a menu that cannot be left would trap the user at the terminal.
 Reaction quit(App& app) {
   const ProgramEntry& exit_entry = app.store.exit_entry;
-  if (!protection_check(app.console, app.store, app.data_file.passwords(), exit_entry)) return {};
+  if (!protection_check(app.console, app.store, app.data_file.passwords(), exit_entry,
+                        app.gate_record))
+    return {};
   const bool written =
       write_launch_script(app.console, app.store, exit_entry, 0, -1, app.kiosk, true) == 1;
   app.quit_without_script = !written;
@@ -60,7 +63,8 @@ Reaction launch_screen_saver(App& app, const Selection& selection) {
   const ProgramEntry& saver = app.store.saver_entry;
   // An unprotected screen saver starts without touching the status area.
   if (flag_yes(saver.protected_) &&
-      !protection_check(app.console, app.store, app.data_file.passwords(), saver)) {
+      !protection_check(app.console, app.store, app.data_file.passwords(), saver,
+                        app.gate_record)) {
     return {};
   }
   return Reaction{.repaint_status = true,
@@ -122,7 +126,8 @@ Reaction run_command(App& app, Selection& selection, KeyCode key) {
       return launch_screen_saver(app, selection);
     case Command::colours:
     case Command::menu_config:
-      if (!configuration_gate(app.console, store, app.data_file.passwords(), app.config_unlocked)) {
+      if (!configuration_gate(app.console, store, app.data_file.passwords(), app.config_unlocked,
+                              app.gate_record)) {
         return {};
       }
       if (command == Command::colours) {

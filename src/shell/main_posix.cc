@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/gate_report.h"
 #include "protocol/launch_protocol.h"
 #include "screen/console.h"
 #include "screen/terminal_backend.h"
@@ -16,7 +17,8 @@ int main(int argc, char** argv) {
   // The environment is read here alone; the menu gets what it says.
   std::variant<vx::StartAnswer, vx::Invocation> start = vx::read_command_line(
       std::vector<std::string>(argv + 1, argv + argc),
-      vx::StartEnvironment{std::getenv(vx::kKioskVariable), std::getenv(vx::kDataFileVariable)},
+      vx::StartEnvironment{std::getenv(vx::kKioskVariable), std::getenv(vx::kDataFileVariable),
+                           std::getenv(vx::kGateFailuresVariable)},
       vx::kUsage);
   if (const auto* answer = std::get_if<vx::StartAnswer>(&start)) {
     std::fwrite(answer->text.data(), 1, answer->text.size(), stdout);

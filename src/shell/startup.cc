@@ -5,6 +5,7 @@
 #include "shell/main_loop.h"
 #include "shell/saving.h"
 #include "store/codec.h"
+#include "store/replace_file.h"
 
 namespace vx {
 
@@ -33,7 +34,8 @@ int run_menu(Console& console, const Invocation& invocation) {
           false,
           DataFile(invocation.data_file),
           false,
-          invocation.kiosk};
+          invocation.kiosk,
+          GateRecord{invocation.gate_failures.value_or(0), {}}};
   // A file that cannot be read leaves the defaults; it is never replaced.
   const LoadOutcome loaded = app.data_file.load(app.store);
   Selection selection = invocation.selection;
@@ -56,6 +58,12 @@ int run_menu(Console& console, const Invocation& invocation) {
   fill_screen(console, app.store);
   save_data_file(console, app.data_file, app.store);
   console.set_cursor_shape(CursorShape::normal);
+  if (invocation.gate_failures) {
+    // A report that cannot be written leaves m the count it had, which
+    // only keeps the delays as long as they were.
+    const std::string report = gate_report_text(app.gate_record);
+    replace_file(kGateReportName, Bytes(report.begin(), report.end()), FileMode::fresh_private);
+  }
   return app.quit_without_script ? kQuitWithoutScriptStatus : 0;
 }
 

@@ -22,6 +22,10 @@ struct Invocation {
   // `m` names its menu folder's data file in the second.
   bool kiosk = false;
   std::string data_file = kDataFileName;
+  // The session's wrong passwords in a row, from kGateFailuresVariable: set
+  // by `m`, which then reads the count at the end from kGateReportName in the
+  // working folder. A menu started by hand counts from 0 and reports nothing.
+  std::optional<int> gate_failures;
 };
 
 // What `velmarix --help` prints: the menu is started through `m`.
@@ -36,7 +40,8 @@ constexpr const char* kUsage =
 std::optional<Invocation> parse_invocation(const std::vector<std::string>& args);
 
 // Loads the data file, paints the screen, runs the main loop until a launch
-// script has been written, then blanks the screen and saves the data file.
+// script has been written, then blanks the screen and saves the data file,
+// and reports the wrong passwords when `m` asked for them.
 // Returns the program's exit status: 0 after a launch script was written,
 // kQuitWithoutScriptStatus when Quit could not write one.
 int run_menu(Console& console, const Invocation& invocation);
