@@ -41,7 +41,12 @@ std::string listing(const std::string& folder) {
   std::string text =
       std::to_string(fs::symlink_status(folder, error).type() == fs::file_type::directory);
   struct stat info {};
-  if (::lstat(folder.c_str(), &info) == 0) text += " " + std::to_string(info.st_mode & 07777);
+  // Appended piece by piece: GCC 12 at -O3 reports a false overlap
+  // (-Wrestrict) for " " + std::string.
+  if (::lstat(folder.c_str(), &info) == 0) {
+    text += ' ';
+    text += std::to_string(info.st_mode & 07777);
+  }
   text += "\n";
   std::vector<std::string> lines;
   for (auto it = fs::recursive_directory_iterator(folder, error);
@@ -49,13 +54,15 @@ std::string listing(const std::string& folder) {
     const fs::path& path = it->path();
     std::string line = path.lexically_relative(folder).string();
     ::lstat(path.c_str(), &info);
-    line += " " + std::to_string(info.st_mode);
+    line += ' ';
+    line += std::to_string(info.st_mode);
     if (S_ISREG(info.st_mode)) {
       std::ifstream in(path);
-      line +=
-          " " + std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      line += ' ';
+      line.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     } else if (S_ISLNK(info.st_mode)) {
-      line += " -> " + fs::read_symlink(path).string();
+      line += " -> ";
+      line += fs::read_symlink(path).string();
     }
     lines.push_back(line);
   }
