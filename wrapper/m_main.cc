@@ -74,7 +74,8 @@ std::string help_text(const std::string& kiosk_link) {
          "Exit status 3: the menu was quit but its Exit to Dos entry could not be\n"
          "started.\n"
          "Drives: every drive letter stands for /, unless VELMARIX_DRIVE_X=/folder names\n"
-         "another root for drive X. velmarix is taken from beside m, else from PATH.\n";
+         "another root for drive X. velmarix is taken from beside m, else (but never in a\n"
+         "kiosk) from PATH.\n";
 }
 
 // Why the system menu's data file cannot be read, or "" when it can: m
@@ -287,7 +288,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   settings.menu_program = vx::executable_in(own_folder, "velmarix");
-  if (settings.menu_program.empty()) settings.menu_program = "velmarix";
+  if (settings.menu_program.empty()) {
+    // A kiosk runs only the menu installed with it: a velmarix found on a
+    // PATH that whoever started the session chose could be anything.
+    if (kiosk) {
+      std::fprintf(stderr, "m-kiosk: there is no velmarix beside %s; the kiosk runs no other.\n",
+                   own_folder.empty() ? "m" : (own_folder + "/m").c_str());
+      return 1;
+    }
+    settings.menu_program = "velmarix";
+  }
   const bool mono_display = vx::monochrome_display(mono, environment, vx::terminal_colours);
   settings.marker.assign(1, static_cast<char>(mono_display ? vx::kMonoMarker : vx::kColourMarker));
   // Relative drive roots are taken from where m was started, not from

@@ -1,6 +1,7 @@
 # The programs say what is wrong and what they are, instead of quietly doing
 # something else: velmarix answers --help and --version; a kiosk refuses a
-# command given with -c in words of its own; m --help names the m-kiosk
+# command given with -c in words of its own, and a velmarix that is not
+# beside its m; m --help names the m-kiosk
 # beside it; a system menu that cannot be read ends m with one line, and no
 # menu folder of the user's own is made, then or before the menu saves;
 # vxsetup --system is for root alone.
@@ -21,6 +22,18 @@ for way in "$BUILD/m-kiosk -c id" "$M --kiosk -c id"; do
     fail "$way said: $out"
 done
 "$M" --help | grep -qF "list $BUILD/m-kiosk in /etc/shells" || fail "m --help names another m-kiosk"
+
+# A kiosk runs only the velmarix beside its m, never one that PATH finds:
+# whoever starts the session chooses PATH (PATH=/tmp/x su kiosk).
+mkdir -p "$TMP/lone" "$TMP/path" "$TMP/kiosk-menus"
+cp "$M" "$TMP/lone/m"
+printf '#!/bin/sh\ntouch "%s/path-menu-ran"\n' "$TMP" >"$TMP/path/velmarix"
+chmod 755 "$TMP/path/velmarix"
+out=$(PATH="$TMP/path:$PATH" VELMARIX_HOME="$TMP/kiosk-menus" timeout 10 "$TMP/lone/m" --kiosk \
+  --no-log </dev/null 2>&1) && fail "a kiosk without velmarix beside m ended with 0"
+[ -e "$TMP/path-menu-ran" ] && fail "the kiosk ran the velmarix found on PATH"
+[ "$out" = "m-kiosk: there is no velmarix beside $TMP/lone/m; the kiosk runs no other." ] ||
+  fail "a kiosk without velmarix beside m said: $out"
 
 # A system menu that cannot be read: one line naming it, and nothing made.
 mkdir -p "$TMP/system" "$TMP/home"
