@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "store/file_system.h"
+#include "store/lock_file_posix.h"
 #include "store/paths.h"
 #include "store/read_file.h"
 #include "store/replace_file.h"
@@ -17,38 +18,42 @@ namespace vx {
 
 namespace {
 
-// The lock file never follows a link and is never a FIFO or a device. A new
-// one takes the data file's owner and group and its mode less read for
-// others; without a data file it is private.
-int open_lock_file(const std::string& path, const struct stat* data) {
-  constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    int fd = ::open(path.c_str(), kFlags);
-    if (fd < 0 && errno == ENOENT) {
-      const mode_t mode =
-          data != nullptr ? ((data->st_mode & 0666 & ~S_IROTH) | S_IRUSR | S_IWUSR) : 0600;
-      fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, mode);
-      // Made meanwhile by another session: open that one.
-      if (fd < 0 && errno == EEXIST) continue;
-      if (fd < 0) return -1;
-      // The umask may have taken bits away; root gives the file to the
-      // data file's owner, whose own sessions must open it too.
-      const bool owned =
-          data == nullptr || ::geteuid() != 0 || ::fchown(fd, data->st_uid, data->st_gid) == 0;
-      if (!owned || ::fchmod(fd, mode) != 0) {
-        const int error = errno;
-        ::unlink(path.c_str());
-        ::close(fd);
-        errno = error;
-        return -1;
-      }
-      return fd;
-    }
-    if (fd < 0) return -1;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+constexpr mode_t kPrivateMode = 0600;
+constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+
+// Whether a lock file may stay: this user's own regular file, mode 0600.
+bool lock_in_order(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+         (info.st_mode & 07777) == kPrivateMode;
+}
+
+}  // namespace
+
+int open_save_lock(int folder, const std::string& name) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    int fd = ::openat(folder, name.c_str(), O_RDWR | kOpenFlags);
+    if (fd >= 0 && lock_in_order(fd)) return fd;
+    if (fd >= 0) {
       ::close(fd);
-      errno = EINVAL;
+      // Another user's lock, or one that others could open: a new one
+      // takes its place; whoever holds the old one holds nothing.
+      if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) return -1;
+    } else if (errno == ELOOP || errno == EACCES || errno == ENXIO || errno == EISDIR) {
+      // A link, a file this user may not open, a FIFO or device socket.
+      if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) return -1;
+    } else if (errno != ENOENT) {
+      return -1;
+    }
+    fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, kPrivateMode);
+    // Made meanwhile by another session: open that one.
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return -1;
+    // The umask may have taken bits away.
+    if (::fchmod(fd, kPrivateMode) != 0) {
+      const int error = errno;
+      ::close(fd);
+      errno = error;
       return -1;
     }
     return fd;
@@ -56,8 +61,6 @@ int open_lock_file(const std::string& path, const struct stat* data) {
   errno = EEXIST;
   return -1;
 }
-
-}  // namespace
 
 bool read_current_file(const std::string& path, std::size_t limit, bool& exists, Bytes& bytes,
                        int& error) {
@@ -93,11 +96,13 @@ LockFile::~LockFile() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }
 
-int LockFile::open(const std::string& lock_path, const std::string& data_path) {
-  struct stat data {};
-  const bool data_exists = ::stat(data_path.c_str(), &data) == 0;
-  const int fd = open_lock_file(lock_path, data_exists ? &data : nullptr);
-  if (fd < 0) return errno;
+int LockFile::open(const std::string& lock_path, const std::string&) {
+  const int folder = ::open(folder_of(lock_path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return errno;
+  const int fd = open_save_lock(folder, base_name(lock_path));
+  const int error = errno;
+  ::close(folder);
+  if (fd < 0) return error;
   handle_ = fd;
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "store/held_files.h"
+#include "store/lock_file_posix.h"
 #include "store/paths.h"
 #include "store/read_file.h"
 
@@ -16,49 +17,7 @@ namespace vx {
 
 namespace {
 
-constexpr mode_t kPrivateMode = 0600;
 constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-
-// Whether a lock file may stay: this user's own regular file, mode 0600.
-bool lock_in_order(int fd) {
-  struct stat info {};
-  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-         (info.st_mode & 07777) == kPrivateMode;
-}
-
-// Opens the lock file of `folder`, replacing one that is not in order; -1
-// with errno set.
-int open_lock(int folder, const std::string& name) {
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    int fd = ::openat(folder, name.c_str(), O_RDWR | kOpenFlags);
-    if (fd >= 0 && lock_in_order(fd)) return fd;
-    if (fd >= 0) {
-      ::close(fd);
-      // Another user's lock, or one that others could open: a new one
-      // takes its place; whoever holds the old one holds nothing.
-      if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) return -1;
-    } else if (errno == ELOOP || errno == EACCES || errno == ENXIO || errno == EISDIR) {
-      // A link, a file this user may not open, a FIFO or device socket.
-      if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) return -1;
-    } else if (errno != ENOENT) {
-      return -1;
-    }
-    fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, kPrivateMode);
-    // Made meanwhile by another session: open that one.
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return -1;
-    // The umask may have taken bits away.
-    if (::fchmod(fd, kPrivateMode) != 0) {
-      const int error = errno;
-      ::close(fd);
-      errno = error;
-      return -1;
-    }
-    return fd;
-  }
-  errno = EEXIST;
-  return -1;
-}
 
 }  // namespace
 
@@ -109,7 +68,7 @@ HeldLock::~HeldLock() {
 int HeldLock::open(const TrustedFolder& folder, const std::string& name) {
   folder_ = &folder;
   name_ = name;
-  const int fd = open_lock(folder.fd(), name);
+  const int fd = open_save_lock(folder.fd(), name);
   if (fd < 0) return errno;
   fd_ = fd;
   return 0;
@@ -133,7 +92,7 @@ LockAttempt HeldLock::try_lock(int& error) {
   }
   ::close(fd);
   fd_ = -1;
-  const int reopened = open_lock(folder_->fd(), name_);
+  const int reopened = open_save_lock(folder_->fd(), name_);
   if (reopened < 0) {
     error = errno;
     return LockAttempt::failed;
