@@ -52,9 +52,11 @@ struct TrustedUser {
   bool local = true;
 };
 
-// The user `uid`, from the password and group databases, and the local
-// password file `passwd_file` (the others' primary groups).
-TrustedUser trusted_user(UserId uid, const char* passwd_file = "/etc/passwd");
+// The user `uid`, from the local password file `passwd_file` (the user's
+// name and primary group, and the others' primary groups) and the local
+// group file `group_file`.
+TrustedUser trusted_user(UserId uid, const char* passwd_file = "/etc/passwd",
+                         const char* group_file = "/etc/group");
 
 // Where a thing stands in a walk: a folder above what is checked (where a
 // root-owned sticky folder may be writable by all) or the thing itself.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -132,26 +133,43 @@ std::string acl_reason(int fd, const struct stat& info, const TrustedUser& user)
   return acl_writers(value, info, user, "its default ACL");
 }
 
-// Whether the local password file lists `name`, and whether any account
-// but `name` has `group` as its primary group there.
-void scan_password_file(const char* file, const std::string& name, gid_t group, bool& listed,
-                        bool& shared) {
-  listed = false;
-  shared = false;
+// The accounts of the local password file: name, user and primary group.
+struct LocalAccount {
+  std::string name;
+  uid_t uid;
+  gid_t gid;
+};
+
+// The file is read as it stands, not through the name service: an account
+// it does not hold cannot be listed, and the modules of the name service
+// would be loaded into every menu for a question only this file answers.
+std::vector<LocalAccount> local_accounts(const char* file) {
+  std::vector<LocalAccount> accounts;
   std::FILE* stream = std::fopen(file, "re");
-  if (stream == nullptr) {
-    // Without the file nothing can be listed: the group counts as shared.
-    shared = true;
-    return;
-  }
+  if (stream == nullptr) return accounts;
   while (const passwd* account = ::fgetpwent(stream)) {
-    if (name == account->pw_name) {
-      listed = true;
-    } else if (account->pw_gid == group) {
-      shared = true;
-    }
+    accounts.push_back(LocalAccount{account->pw_name, account->pw_uid, account->pw_gid});
   }
   std::fclose(stream);
+  return accounts;
+}
+
+// Whether the local group file has `group` named `name` with no member but
+// `name`.
+bool group_of_one(const char* file, gid_t group, const std::string& name) {
+  std::FILE* stream = std::fopen(file, "re");
+  if (stream == nullptr) return false;
+  bool alone = false;
+  while (const struct group* entry = ::fgetgrent(stream)) {
+    if (entry->gr_gid != group) continue;
+    alone = name == entry->gr_name;
+    for (char* const* member = entry->gr_mem; alone && *member != nullptr; ++member) {
+      alone = name == *member;
+    }
+    break;
+  }
+  std::fclose(stream);
+  return alone;
 }
 
 std::vector<std::string> split(const std::string& path) {
@@ -207,25 +225,23 @@ UserId effective_user() {
   return ::geteuid();
 }
 
-TrustedUser trusted_user(UserId uid, const char* passwd_file) {
+TrustedUser trusted_user(UserId uid, const char* passwd_file, const char* group_file) {
   TrustedUser user;
   user.uid = uid;
-  const passwd* account = ::getpwuid(uid);
-  if (account == nullptr) {
-    user.local = false;
-    return user;
+  const std::vector<LocalAccount> accounts = local_accounts(passwd_file);
+  const LocalAccount* own = nullptr;
+  for (const LocalAccount& account : accounts) {
+    if (account.uid == uid) {
+      own = &account;
+      break;
+    }
   }
-  const std::string name = account->pw_name;
-  const gid_t primary = account->pw_gid;
-  bool shared = false;
-  scan_password_file(passwd_file, name, primary, user.local, shared);
-  if (!user.local || shared) return user;
-  const group* entry = ::getgrgid(primary);
-  if (entry == nullptr || name != entry->gr_name) return user;
-  for (char* const* member = entry->gr_mem; *member != nullptr; ++member) {
-    if (name != *member) return user;
+  user.local = own != nullptr;
+  if (own == nullptr) return user;
+  for (const LocalAccount& account : accounts) {
+    if (account.gid == own->gid && account.name != own->name) return user;
   }
-  user.private_group = primary;
+  if (group_of_one(group_file, own->gid, own->name)) user.private_group = own->gid;
   return user;
 }
 

@@ -14,7 +14,7 @@ UserId effective_user() {
   return 0;
 }
 
-TrustedUser trusted_user(UserId uid, const char*) {
+TrustedUser trusted_user(UserId uid, const char*, const char*) {
   TrustedUser user;
   user.uid = uid;
   return user;
