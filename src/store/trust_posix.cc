@@ -428,16 +428,11 @@ class Walk {
   int make_folder(int parent, const std::string& name) {
     const mode_t mode = make_ == MakeFolders::readable_by_all ? 0755 : 0700;
     if (::mkdirat(parent, name.c_str(), mode) != 0) return -1;
-    const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return -1;
-    // The umask may have taken bits away, the owner's own rights among them.
-    if (::fchmod(fd, mode) != 0) {
-      const int error = errno;
-      ::close(fd);
-      errno = error;
-      return -1;
-    }
-    return fd;
+    // The umask may have taken bits away, the owner's own rights among
+    // them, so the mode goes on before the folder is opened; by name, in a
+    // folder the rule passed, where nobody else can put another in its place.
+    if (::fchmodat(parent, name.c_str(), mode, 0) != 0) return -1;
+    return ::openat(parent, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   }
 
   int stop(TrustOutcome::Result result, const std::string& culprit, const std::string& reason,
