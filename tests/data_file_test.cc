@@ -200,7 +200,7 @@ TEST_F(DataFileSession, AKilledSaveLeavesTheOldFileOrTheNew) {
 TEST_F(DataFileSession, AHeldSaveLockIsWaitedForBoundedly) {
   MenuStore store = fresh();
   write_bytes(kDataFileName, file_of(store));
-  ::chmod(kDataFileName, 0664);
+  ::chmod(kDataFileName, 0644);
   DataFile file(kDataFileName);
   ASSERT_EQ(file.load(store).result, LoadResult::loaded);
   EXPECT_EQ(file.save(store).result, SaveResult::unchanged);

@@ -192,25 +192,27 @@ TEST_F(HashFileTest, OnlyAPlainFileThatNobodyElseCanWriteIsTrusted) {
   // Write granted to another user through an ACL, with or without the
   // mask letting it through today.
   if (acls) {
+    // Someone else: nobody, unless the tests run as nobody.
+    const std::string other = std::to_string(::geteuid() == 65534 ? 1 : 65534);
     for (const char* mask : {"rw", "r"}) {
       std::filesystem::remove_all(kHashFileName);
       write_text(kHashFileName, "$y$a$b\n\n");
-      const std::string command =
-          std::string("setfacl -m u:65534:rw,m::") + mask + " " + kHashFileName;
+      const std::string command = "setfacl -m u:" + other + ":rw,m::" + mask + " " + kHashFileName;
       ASSERT_EQ(std::system(command.c_str()), 0);
       passwords = read_here(me);
       EXPECT_EQ(passwords.state, HashState::broken) << "mask " << mask;
-      EXPECT_EQ(passwords.reason, "grants write to user 65534 through an ACL") << "mask " << mask;
+      EXPECT_EQ(passwords.reason, "grants write to user " + other + " through an ACL")
+          << "mask " << mask;
     }
   }
-  // Someone else's file: only root's and the user's own are trusted.
+  // Someone else's file: only root's and the user's own are trusted. The
+  // folder must pass for both users, which only root can arrange.
+  if (me.uid != 0) return;
   std::filesystem::remove_all(kHashFileName);
   write_text(kHashFileName, "\n\n");
   TrustedUser owner = me;
-  if (owner.uid == 0) {
-    owner.uid = 1;
-    ASSERT_EQ(::chown(kHashFileName, owner.uid, owner.uid), 0);
-  }
+  owner.uid = 1;
+  ASSERT_EQ(::chown(kHashFileName, owner.uid, owner.uid), 0);
   EXPECT_EQ(read_here(owner).state, HashState::hashed);
   TrustedUser stranger = owner;
   stranger.uid = owner.uid + 1;

@@ -119,10 +119,12 @@ TEST_F(TrustTest, AclsThatLetOthersWriteRefuse) {
   const TrustedUser me = trusted_user(::geteuid());
   const std::string folder = here() + "/menus";
   const std::string file = folder + "/velmarix.dat";
-  if (!setfacl("-m u:65534:rwx " + folder)) GTEST_SKIP() << "no setfacl, or no ACLs here";
-  EXPECT_EQ(reason(folder, me), "grants write to user 65534 through an ACL");
+  // Someone else: nobody, unless the tests run as nobody.
+  const std::string other = std::to_string(::geteuid() == 65534 ? 1 : 65534);
+  if (!setfacl("-m u:" + other + ":rwx " + folder)) GTEST_SKIP() << "no setfacl, or no ACLs here";
+  EXPECT_EQ(reason(folder, me), "grants write to user " + other + " through an ACL");
   ASSERT_TRUE(setfacl("-m m::rx " + folder));
-  EXPECT_EQ(reason(folder, me), "grants write to user 65534 through an ACL") << "masked";
+  EXPECT_EQ(reason(folder, me), "grants write to user " + other + " through an ACL") << "masked";
   ASSERT_TRUE(setfacl("-b " + folder));
   EXPECT_EQ(reason(folder, me), "");
 
@@ -137,10 +139,10 @@ TEST_F(TrustTest, AclsThatLetOthersWriteRefuse) {
   }
   ASSERT_TRUE(setfacl("-b " + file));
 
-  ASSERT_TRUE(setfacl("-d -m u:65534:rwx " + folder));
-  EXPECT_EQ(reason(folder, me), "grants write to user 65534 through its default ACL");
+  ASSERT_TRUE(setfacl("-d -m u:" + other + ":rwx " + folder));
+  EXPECT_EQ(reason(folder, me), "grants write to user " + other + " through its default ACL");
   ASSERT_TRUE(setfacl("-k " + folder));
-  ASSERT_TRUE(setfacl("-d -m u:65534:rx " + folder));
+  ASSERT_TRUE(setfacl("-d -m u:" + other + ":rx " + folder));
   EXPECT_EQ(reason(folder, me), "") << "a default ACL that lets others read only";
 }
 
