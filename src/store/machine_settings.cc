@@ -1,0 +1,197 @@
+// Reading the machine's settings.
+#include "store/machine_settings.h"
+
+#include <cstring>
+#include <functional>
+
+#include "store/held_files.h"
+#include "store/paths.h"
+#include "store/trust.h"
+
+namespace vx {
+
+namespace {
+
+constexpr std::size_t kLongestFile = 64 * 1024;
+constexpr std::chrono::seconds kLongestDuration = std::chrono::hours(24 * 7);
+
+std::string_view trimmed(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool has_control(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return true;
+  }
+  return false;
+}
+
+// An absolute name of a file or folder, as a value.
+std::string absolute_name(std::string_view value, std::string& problem, const char* kind) {
+  if (value.empty() || value.front() != '/' || has_control(value)) {
+    problem = std::string("must be the absolute name of a ") + kind + " (like /srv/kiosk)";
+    return std::string();
+  }
+  std::string name(value);
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  return name;
+}
+
+using Setter = std::function<std::string(std::string_view, MachineSettings&)>;
+
+std::string duration_setter(std::string_view value, std::chrono::seconds& field) {
+  if (parse_duration(value, field)) return std::string();
+  return "must be minutes (like 15), or a number with s, m or h (like 90s), at most a week";
+}
+
+// The setting a key names, or nullptr for none.
+const Setter* setter_for(std::string_view key) {
+  static const std::map<std::string, Setter, std::less<>> setters = {
+      {"kiosk_menu",
+       [](std::string_view value, MachineSettings& settings) {
+         std::string problem;
+         settings.kiosk_menu = absolute_name(value, problem, "folder");
+         return problem;
+       }},
+      {"idle_logout",
+       [](std::string_view value, MachineSettings& settings) {
+         return duration_setter(value, settings.idle_logout);
+       }},
+      {"session_limit",
+       [](std::string_view value, MachineSettings& settings) {
+         return duration_setter(value, settings.session_limit);
+       }},
+      {"notice",
+       [](std::string_view value, MachineSettings& settings) {
+         std::string problem;
+         settings.notice = absolute_name(value, problem, "file");
+         return problem;
+       }},
+  };
+  if (const auto found = setters.find(key); found != setters.end()) return &found->second;
+  return nullptr;
+}
+
+// drive_a to drive_z: the root folder of that drive.
+bool drive_key(std::string_view key, char& drive) {
+  if (key.size() != 7 || key.substr(0, 6) != "drive_") return false;
+  drive = key[6];
+  return drive >= 'a' && drive <= 'z';
+}
+
+}  // namespace
+
+bool parse_duration(std::string_view text, std::chrono::seconds& duration) {
+  std::chrono::seconds unit = std::chrono::minutes(1);
+  if (!text.empty()) {
+    switch (text.back()) {
+      case 's':
+        unit = std::chrono::seconds(1);
+        break;
+      case 'm':
+        unit = std::chrono::minutes(1);
+        break;
+      case 'h':
+        unit = std::chrono::hours(1);
+        break;
+      default:
+        break;
+    }
+    if (text.back() == 's' || text.back() == 'm' || text.back() == 'h') text.remove_suffix(1);
+  }
+  if (text.empty() || text.size() > 7) return false;
+  long long count = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    count = count * 10 + (c - '0');
+  }
+  const std::chrono::seconds value = unit * count;
+  if (value > kLongestDuration) return false;
+  duration = value;
+  return true;
+}
+
+ParsedSettings parse_machine_settings(std::string_view text) {
+  ParsedSettings parsed;
+  std::map<std::string, int, std::less<>> given;  // key -> its line
+  int number = 0;
+  while (!text.empty()) {
+    ++number;
+    const std::size_t end = text.find('\n');
+    std::string_view line = trimmed(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (line.empty() || line.front() == '#') continue;
+    const std::string where = "line " + std::to_string(number) + ": ";
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) {
+      parsed.problems.push_back(where + "not a setting; settings are written key = value");
+      continue;
+    }
+    const std::string_view key = trimmed(line.substr(0, equals));
+    const std::string_view value = trimmed(line.substr(equals + 1));
+    const std::string shown = has_control(key) ? std::string("?") : std::string(key);
+    if (const auto earlier = given.find(key); earlier != given.end()) {
+      parsed.problems.push_back(where + shown + " is given again (first on line " +
+                                std::to_string(earlier->second) + ")");
+      continue;
+    }
+    std::string problem;
+    char drive = 0;
+    if (drive_key(key, drive)) {
+      std::string root = absolute_name(value, problem, "folder");
+      if (problem.empty()) parsed.settings.drive_roots[drive] = std::move(root);
+    } else if (const Setter* setter = setter_for(key)) {
+      problem = (*setter)(value, parsed.settings);
+    } else {
+      parsed.problems.push_back(where + "unknown setting \"" + shown + "\"");
+      continue;
+    }
+    given.emplace(std::string(key), number);
+    if (!problem.empty()) parsed.problems.push_back(where + shown + " " + problem);
+  }
+  return parsed;
+}
+
+MachineSettingsLoad load_machine_settings(const std::string& path) {
+  MachineSettingsLoad load;
+  // Root is the only one who may have written it, so it is judged as a
+  // file of root's: owned by root, writable by nobody else, in folders
+  // that are root's too.
+  const TrustedUser root{};
+  TrustOutcome outcome;
+  const TrustedFolder folder = TrustedFolder::open(folder_of(path), root, MakeFolders::no, outcome);
+  if (!outcome.ok()) {
+    if (outcome.result == TrustOutcome::missing) return load;
+    load.found = true;
+    load.problem = path + " cannot be used: " + outcome.because(path);
+    return load;
+  }
+  const HeldRead read = read_held_file(folder, base_name(path), root, kLongestFile + 1);
+  load.found = read.exists;
+  if (!read.exists) return load;
+  if (!read.distrust.empty()) {
+    load.problem = path + " cannot be used: it " + read.distrust;
+    return load;
+  }
+  if (read.error != 0) {
+    load.problem = path + " cannot be read: " + std::strerror(read.error);
+    return load;
+  }
+  if (read.bytes.size() > kLongestFile) {
+    load.problem = path + " is longer than 64 KiB; it cannot be a settings file";
+    return load;
+  }
+  ParsedSettings parsed = parse_machine_settings(
+      std::string_view(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()));
+  load.settings = std::move(parsed.settings);
+  for (const std::string& problem : parsed.problems) {
+    if (!load.problem.empty()) load.problem += '\n';
+    load.problem += path + ": " + problem;
+  }
+  return load;
+}
+
+}  // namespace vx

@@ -1,0 +1,71 @@
+// The machine's own settings, in /etc/velmarix.conf: what the administrator
+// decides for every session of the machine, kept outside any menu folder
+// so that no menu, and no user, can change it.
+//
+// The file is lines of `key = value`. Blank lines and lines whose first
+// character that is not a blank is '#' are left out; blanks around the key
+// and the value do not count. A key may be given once. An unknown key or a
+// value that does not fit its key is a problem named by its line, never
+// skipped in silence: a kiosk stops on it rather than run without a limit
+// the administrator thinks is there.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vx {
+
+// Where the machine's settings are.
+inline constexpr const char* kMachineSettingsPath = "/etc/velmarix.conf";
+
+struct MachineSettings {
+  // The kiosk's menu folder; "" for the system menu folder.
+  std::string kiosk_menu;
+  // A kiosk session ends after this long without a key while the menu is
+  // on screen; zero for never.
+  std::chrono::seconds idle_logout{0};
+  // A kiosk session ends after this long, a running program with it; zero
+  // for never.
+  std::chrono::seconds session_limit{0};
+  // A file shown once at the start of each kiosk session; "" for none.
+  std::string notice;
+  // The host folder that is the root of each drive a kiosk names, by its
+  // lower-case letter; every other drive is /.
+  std::map<char, std::string> drive_roots;
+};
+
+struct ParsedSettings {
+  MachineSettings settings;
+  // One line each, "line N: ...", in the file's order.
+  std::vector<std::string> problems;
+};
+
+// Reads the text of a settings file. The settings of lines with a problem
+// keep their defaults.
+ParsedSettings parse_machine_settings(std::string_view text);
+
+// A duration as the file writes it: a whole number of minutes ("15"), or a
+// number with s, m or h after it ("90s", "2h"); at most a week. False when
+// the text is not one.
+bool parse_duration(std::string_view text, std::chrono::seconds& duration);
+
+// What came of reading the machine's settings.
+struct MachineSettingsLoad {
+  bool found = false;  // the file exists
+  MachineSettings settings;
+  // Why the settings cannot be taken as they are ("" when they can): the
+  // file cannot be read, anyone but root could have written it, or its
+  // lines have problems (each named, one per line of this text).
+  std::string problem;
+};
+
+// Reads `path`, an absolute name. The file and every folder above it must
+// belong to root and be writable by nobody else (the trust rule, for root):
+// whoever else could write it could lift every limit. A missing file is no
+// settings at all.
+MachineSettingsLoad load_machine_settings(const std::string& path = kMachineSettingsPath);
+
+}  // namespace vx
