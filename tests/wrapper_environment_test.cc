@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <map>
@@ -16,6 +17,7 @@
 #include "store/codec.h"
 #include "wrapper/arguments.h"
 #include "wrapper/environment.h"
+#include "wrapper/kiosk.h"
 #include "wrapper/sample_menus.h"
 #include "wrapper/script.h"
 #include "wrapper/session.h"
@@ -368,6 +370,64 @@ TEST_F(SessionMenuFolderTest, TheSystemMenuServesUsersWithoutTheirOwn) {
   write_bytes(here + "/system", {0});
   EXPECT_EQ(session_menu_folder(fake_environment(with({}))), here + "/system");
   EXPECT_EQ(system_menu_folder(fake_environment({})), "/etc/velmarix");
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+// A kiosk keeps only names it knows, and none whose value a client could
+// make name a file to load; the account's own values and the safe settings
+// are added, whatever came in.
+TEST(KioskEnvironment, KeepsOnlyWhatNoClientCanTurnIntoAFile) {
+  const std::vector<std::string> current = {
+      "TERM=xterm",
+      "LANG=de_DE.UTF-8",
+      "LC_ALL=/home/x/locale",
+      "LC_TIME=C",
+      "TZ=:Europe/Prague",
+      "DISPLAY=:0",
+      "MAIL=/var/mail/kiosk",
+      "PATH=/home/x/bin",
+      "HOME=/home/x",
+      "USER=root",
+      "SHELL=/bin/bash",
+      "EDITOR=vi",
+      "VISUAL=vi",
+      "PAGER=more",
+      "LESSOPEN=|sh %s",
+      "TERMINFO=/home/x",
+      "VELMARIX_HOME=/x",
+      "LD_PRELOAD=/x/a.so",
+      "TERM=vt100",
+      "noequals",
+  };
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"TERM", "xterm"},
+      {"LANG", "de_DE.UTF-8"},
+      {"LC_TIME", "C"},
+      {"TZ", ":Europe/Prague"},
+      {"DISPLAY", ":0"},
+      {"MAIL", "/var/mail/kiosk"},
+      {"USER", "kiosk"},
+      {"LOGNAME", "kiosk"},
+      {"HOME", "/srv/kiosk-home"},
+      {"PATH", "/usr/local/bin:/usr/bin:/bin"},
+      {"SHELL", "/usr/sbin/nologin"},
+      {"LESSSECURE", "1"},
+      {"PAGER", "less"},
+  };
+  EXPECT_EQ(kiosk_environment(current, "kiosk", "/srv/kiosk-home"), expected);
+
+  // A time zone named by a file of the client's is no zone of the system's.
+  for (const char* zone : {"TZ=/home/x/zone", "TZ=:/home/x/zone", "TZ=:../../home/x/zone"}) {
+    const auto kept = kiosk_environment({zone}, "k", "/h");
+    EXPECT_TRUE(std::none_of(kept.begin(), kept.end(), [](const auto& pair) {
+      return pair.first == "TZ";
+    })) << zone;
+  }
 }
 
 }  // namespace

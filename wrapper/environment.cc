@@ -56,7 +56,7 @@ std::string menu_folder(const Getenv& getenv) {
 
 std::string system_menu_folder(const Getenv& getenv) {
   const char* folder = getenv("VELMARIX_SYSTEM_MENU");
-  return set(folder) ? std::string(folder) : std::string("/etc/velmarix");
+  return set(folder) ? std::string(folder) : std::string(kSystemMenuFolder);
 }
 
 std::string session_menu_folder(const Getenv& getenv) {
@@ -99,46 +99,6 @@ bool monochrome_display(bool mono_option, const Getenv& getenv,
   if (!set(term) || std::string(term) == "dumb") return true;
   // Fewer than 8 colours, or none known (-1), cannot show the colour words.
   return colours() < 8;
-}
-
-int terminal_colours() {
-  int pipe_ends[2];
-  if (::pipe(pipe_ends) != 0) return -1;
-  pid_t child = ::fork();
-  if (child < 0) {
-    ::close(pipe_ends[0]);
-    ::close(pipe_ends[1]);
-    return -1;
-  }
-  if (child == 0) {
-    ::dup2(pipe_ends[1], STDOUT_FILENO);
-    int null = ::open("/dev/null", O_WRONLY);
-    if (null >= 0) ::dup2(null, STDERR_FILENO);
-    ::close(pipe_ends[0]);
-    ::close(pipe_ends[1]);
-    ::execlp("tput", "tput", "colors", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(pipe_ends[1]);
-  std::string output;
-  char buffer[64];
-  for (;;) {
-    ssize_t got = ::read(pipe_ends[0], buffer, sizeof buffer);
-    if (got > 0) {
-      output.append(buffer, static_cast<std::size_t>(got));
-    } else if (got == 0 || errno != EINTR) {
-      break;
-    }
-  }
-  ::close(pipe_ends[0]);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  char* end = nullptr;
-  long count = std::strtol(output.c_str(), &end, 10);
-  if (end == output.c_str()) return -1;
-  return count < 0 ? -1 : static_cast<int>(count);
 }
 
 std::string executable_folder() {

@@ -15,6 +15,10 @@ using Getenv = std::function<const char*(const char*)>;
 // it is not set.
 Getenv process_environment();
 
+// The system-wide menu folder, unless $VELMARIX_SYSTEM_MENU names another
+// (never in a kiosk).
+inline constexpr const char* kSystemMenuFolder = "/etc/velmarix";
+
 // The per-user menu folder: ${XDG_DATA_HOME:-$HOME/.local/share}/velmarix.
 // An XDG_DATA_HOME that is empty or not absolute is ignored.
 std::string default_menu_folder(const Getenv& getenv);
@@ -39,9 +43,6 @@ bool make_folders(const std::string& path);
 // when that is unknown (then the display counts as monochrome too).
 bool monochrome_display(bool mono_option, const Getenv& getenv,
                         const std::function<int()>& colours);
-// The terminal's number of colours from `tput colors`, run without a shell;
-// -1 when it cannot be told.
-int terminal_colours();
 
 // The folder of the running executable (from /proc/self/exe), or "".
 std::string executable_folder();

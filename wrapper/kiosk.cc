@@ -1,6 +1,8 @@
 // Recognising kiosk mode and its way out.
 #include "wrapper/kiosk.h"
 
+#include <algorithm>
+
 #include "protocol/launch_protocol.h"
 #include "store/paths.h"
 
@@ -25,6 +27,40 @@ bool is_exit_script(const std::vector<std::string>& lines, const ProgramEntry& e
   // typed ones follow that blank.
   if (flag_yes(exit_entry.arguments)) return command.compare(0, written.size(), written) == 0;
   return command == written;
+}
+
+std::vector<std::pair<std::string, std::string>> kiosk_environment(
+    const std::vector<std::string>& current, const std::string& user, const std::string& home) {
+  std::vector<std::pair<std::string, std::string>> kept;
+  for (const std::string& entry : current) {
+    const std::size_t equals = entry.find('=');
+    if (equals == std::string::npos || equals == 0) continue;
+    const std::string name = entry.substr(0, equals);
+    const std::string value = entry.substr(equals + 1);
+    bool keep = false;
+    if (name == "TERM" || name == "DISPLAY" || name == "MAIL") {
+      keep = true;
+    } else if (name == "TZ") {
+      // ":Europe/Prague" names a zone; "/home/x/zone" or ":../x" a file.
+      const std::string zone = value.substr(value.compare(0, 1, ":") == 0 ? 1 : 0);
+      keep = zone.compare(0, 1, "/") != 0 && zone.find("..") == std::string::npos;
+    } else if (name == "LANG" || name.compare(0, 3, "LC_") == 0) {
+      keep = value.find('/') == std::string::npos;
+    }
+    // The first of a name wins, as getenv takes it.
+    if (keep && std::none_of(kept.begin(), kept.end(),
+                             [&name](const auto& pair) { return pair.first == name; })) {
+      kept.emplace_back(name, value);
+    }
+  }
+  kept.emplace_back("USER", user);
+  kept.emplace_back("LOGNAME", user);
+  kept.emplace_back("HOME", home);
+  kept.emplace_back("PATH", kKioskPath);
+  kept.emplace_back("SHELL", "/usr/sbin/nologin");
+  kept.emplace_back("LESSSECURE", "1");
+  kept.emplace_back("PAGER", "less");
+  return kept;
 }
 
 }  // namespace vx

@@ -80,6 +80,12 @@ std::string gate_failure_record(const std::string& user, const std::string& term
          " in_a_row=" + std::to_string(failure.in_a_row);
 }
 
+std::string ignored_menu_record(const std::string& user, const std::string& terminal,
+                                const std::string& data_file) {
+  return "user=" + quoted(user) + " tty=" + quoted(terminal) +
+         " own_menu_ignored file=" + quoted(data_file);
+}
+
 LaunchLog::LaunchLog(bool enabled) : enabled_(enabled) {
   if (!enabled_) return;
   const passwd* entry = ::getpwuid(::getuid());
@@ -97,6 +103,11 @@ void LaunchLog::record(const std::vector<std::string>& lines, const ScriptOutcom
 void LaunchLog::record(const GateFailure& failure) const {
   if (!enabled_) return;
   ::syslog(LOG_NOTICE, "%s", gate_failure_record(user_, terminal_, failure).c_str());
+}
+
+void LaunchLog::record_ignored_menu(const std::string& data_file) const {
+  if (!enabled_) return;
+  ::syslog(LOG_WARNING, "%s", ignored_menu_record(user_, terminal_, data_file).c_str());
 }
 
 }  // namespace vx

@@ -30,6 +30,12 @@ std::string launch_record(const std::string& user, const std::string& terminal,
 std::string gate_failure_record(const std::string& user, const std::string& terminal,
                                 const GateFailure& failure);
 
+// A menu of a kiosk user's own that the kiosk passed over, e.g.
+// user="kiosk" tty="/dev/tty1" own_menu_ignored
+// file="/home/kiosk/.local/share/velmarix/velmarix.dat".
+std::string ignored_menu_record(const std::string& user, const std::string& terminal,
+                                const std::string& data_file);
+
 // Sends records to syslog as "m" (facility user; priority info for a
 // launch, notice for a wrong password). Without a log daemon syslog drops
 // them, which is all m wants then.
@@ -38,6 +44,8 @@ class LaunchLog {
   explicit LaunchLog(bool enabled);
   void record(const std::vector<std::string>& lines, const ScriptOutcome& outcome) const;
   void record(const GateFailure& failure) const;
+  // Priority warning: someone made a menu where the kiosk user can write.
+  void record_ignored_menu(const std::string& data_file) const;
 
  private:
   bool enabled_;

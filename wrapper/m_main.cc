@@ -4,6 +4,7 @@
 // script calls "m" again, starts velmarix again with the position bytes, in
 // a loop rather than a chain of processes.
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "protocol/launch_protocol.h"
 #include "store/codec.h"
 #include "store/data_file.h"
+#include "store/machine_settings.h"
 #include "types/codepage.h"
 #include "types/version.h"
 #include "wrapper/arguments.h"
@@ -97,6 +100,7 @@ struct Settings {
   std::string data_file;  // in the menu folder
   vx::DriveRoots roots;
   bool kiosk = false;
+  vx::MachineSettings machine;  // a kiosk's; none outside one
   bool log = true;
   bool ascii = false;
   bool no_mouse = false;
@@ -133,7 +137,9 @@ int run_cycle(const Settings& settings, const vx::SessionFolder& session,
     // The menu folder is checked again at every start of the menu: one that
     // was missing at first may have been made by someone else since.
     if (std::string refusal =
-            vx::menu_folder_refusal(settings.menu_folder, settings.data_file, ::getuid());
+            settings.kiosk
+                ? vx::kiosk_menu_refusal(settings.menu_folder, settings.data_file)
+                : vx::menu_folder_refusal(settings.menu_folder, settings.data_file, ::getuid());
         !refusal.empty()) {
       std::fprintf(stderr, "%s\n", refusal.c_str());
       return 1;
@@ -227,11 +233,54 @@ int run_cycle(const Settings& settings, const vx::SessionFolder& session,
   return 128 + vx::stop_signal();
 }
 
+// What m needs to know of a kiosk session before anything else: its
+// settings, its menu, and an environment that whoever started it did not
+// choose. Gives m's exit status when the session cannot start.
+std::optional<int> set_up_kiosk(Settings& settings) {
+  const vx::MachineSettingsLoad machine = vx::load_machine_settings();
+  if (!machine.problem.empty()) {
+    // A limit the administrator set must not go unnoticed: no session
+    // starts until the file is mended.
+    std::fprintf(stderr, "%s\nm-kiosk: the session cannot start until %s is mended.\n",
+                 machine.problem.c_str(), vx::kMachineSettingsPath);
+    return 1;
+  }
+  settings.machine = machine.settings;
+  const passwd* account = ::getpwuid(::getuid());
+  if (account == nullptr) {
+    std::fprintf(stderr, "m-kiosk: the user id %u has no account in the password database.\n",
+                 static_cast<unsigned>(::getuid()));
+    return 1;
+  }
+  const std::string user = account->pw_name;
+  const std::string home = account->pw_dir;
+  std::vector<std::string> current;
+  for (char** entry = environ; *entry != nullptr; ++entry) current.emplace_back(*entry);
+  const auto kept = vx::kiosk_environment(current, user, home);
+  ::clearenv();
+  for (const auto& [name, value] : kept) ::setenv(name.c_str(), value.c_str(), 1);
+
+  settings.menu_folder = settings.machine.kiosk_menu.empty() ? std::string(vx::kSystemMenuFolder)
+                                                             : settings.machine.kiosk_menu;
+  settings.data_file = settings.menu_folder + "/" + vx::kDataFileName;
+  // A menu in the kiosk user's own folders is one that user could have
+  // written: it is never used, and whoever looks after the machine hears
+  // of it.
+  const std::string own =
+      vx::default_menu_folder(vx::process_environment()) + "/" + vx::kDataFileName;
+  struct stat info {};
+  if (::lstat(own.c_str(), &info) == 0) vx::LaunchLog(settings.log).record_ignored_menu(own);
+  const std::map<char, std::string> roots = settings.machine.drive_roots;
+  settings.roots = [roots](char drive) {
+    const auto found = roots.find(drive);
+    return found != roots.end() ? found->second : std::string("/");
+  };
+  return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // For the character set that script text is shown in.
-  std::setlocale(LC_ALL, "");
   bool mono = false;
   bool kiosk = argc > 0 && vx::kiosk_name(argv[0]);
   bool no_log = false;
@@ -268,25 +317,11 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  vx::Getenv environment = vx::process_environment();
-  const std::string start = vx::working_directory();
-  const std::string folder = vx::absolute_path(vx::session_menu_folder(environment), start);
   Settings settings;
-  settings.menu_folder = folder;
-  settings.data_file = folder + "/" + vx::kDataFileName;
-  // The menu folder itself is made by the menu's first save, not here.
-  if (folder == vx::absolute_path(vx::system_menu_folder(environment), start)) {
-    if (const std::string why = unreadable_because(settings.data_file); !why.empty()) {
-      std::fprintf(stderr, "m: cannot read the system menu %s: %s\n", settings.data_file.c_str(),
-                   why.c_str());
-      return 1;
-    }
-  }
-  if (std::string refusal = vx::menu_folder_refusal(folder, settings.data_file, ::getuid());
-      !refusal.empty()) {
-    std::fprintf(stderr, "%s\n", refusal.c_str());
-    return 1;
-  }
+  settings.kiosk = kiosk;
+  settings.log = !no_log;
+  settings.ascii = ascii;
+  settings.no_mouse = no_mouse;
   settings.menu_program = vx::executable_in(own_folder, "velmarix");
   if (settings.menu_program.empty()) {
     // A kiosk runs only the menu installed with it: a velmarix found on a
@@ -298,29 +333,54 @@ int main(int argc, char** argv) {
     }
     settings.menu_program = "velmarix";
   }
-  const bool mono_display = vx::monochrome_display(mono, environment, vx::terminal_colours);
-  settings.marker.assign(1, static_cast<char>(mono_display ? vx::kMonoMarker : vx::kColourMarker));
-  // Relative drive roots are taken from where m was started, not from
-  // wherever a script has gone since.
-  vx::DriveRoots from_environment = vx::environment_drive_roots(environment);
-  settings.roots = [from_environment, start](char drive) {
-    return vx::absolute_path(from_environment(drive), start);
-  };
-  settings.kiosk = kiosk;
+  const std::string start = vx::working_directory();
+  // Where session folders may go is read from the environment that m was
+  // started with; each is checked by the trust rule before it is used.
+  const std::vector<std::string> bases =
+      vx::session_folder_bases(vx::process_environment(), ::getuid());
   if (kiosk) {
-    // A program's own "run a shell" command then fails instead of opening a
-    // shell (or a second menu, where m-kiosk is the login shell).
-    ::setenv("SHELL", "/usr/sbin/nologin", 1);
-    ::setenv("LESSSECURE", "1", 1);
+    if (const std::optional<int> status = set_up_kiosk(settings)) return *status;
   }
-  settings.log = !no_log;
-  settings.ascii = ascii;
-  settings.no_mouse = no_mouse;
+  // For the character set that script text is shown in; a kiosk's locale
+  // is one of the allowed ones by now.
+  std::setlocale(LC_ALL, "");
+  vx::Getenv environment = vx::process_environment();
+  if (kiosk) {
+    if (std::string refusal = vx::kiosk_menu_refusal(settings.menu_folder, settings.data_file);
+        !refusal.empty()) {
+      std::fprintf(stderr, "%s\n", refusal.c_str());
+      return 1;
+    }
+  } else {
+    const std::string folder = vx::absolute_path(vx::session_menu_folder(environment), start);
+    settings.menu_folder = folder;
+    settings.data_file = folder + "/" + vx::kDataFileName;
+    // The menu folder itself is made by the menu's first save, not here.
+    if (folder == vx::absolute_path(vx::system_menu_folder(environment), start)) {
+      if (const std::string why = unreadable_because(settings.data_file); !why.empty()) {
+        std::fprintf(stderr, "m: cannot read the system menu %s: %s\n", settings.data_file.c_str(),
+                     why.c_str());
+        return 1;
+      }
+    }
+    if (std::string refusal = vx::menu_folder_refusal(folder, settings.data_file, ::getuid());
+        !refusal.empty()) {
+      std::fprintf(stderr, "%s\n", refusal.c_str());
+      return 1;
+    }
+    // Relative drive roots are taken from where m was started, not from
+    // wherever a script has gone since.
+    vx::DriveRoots from_environment = vx::environment_drive_roots(environment);
+    settings.roots = [from_environment, start](char drive) {
+      return vx::absolute_path(from_environment(drive), start);
+    };
+  }
+  const bool mono_display = vx::monochrome_display(mono, environment, vx::terminfo_colours);
+  settings.marker.assign(1, static_cast<char>(mono_display ? vx::kMonoMarker : vx::kColourMarker));
 
   vx::set_up_signals(kiosk);
   int status = 1;
   {
-    const std::vector<std::string> bases = vx::session_folder_bases(environment, ::getuid());
     // Folders of sessions whose m was killed go first.
     vx::remove_stale_sessions(bases, ::getuid());
     vx::SessionFolder session;

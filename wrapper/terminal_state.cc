@@ -50,16 +50,26 @@ class LoadedTerminfo : public TerminfoSource {
   }
 };
 
+// Output first: the menu draws on standard output and sets its modes there.
+int terminal_fd() {
+  for (int fd : {STDOUT_FILENO, STDERR_FILENO, STDIN_FILENO}) {
+    if (::isatty(fd)) return fd;
+  }
+  return -1;
+}
+
 }  // namespace
 
+int terminfo_colours() {
+  const int fd = terminal_fd();
+  int error = 0;
+  if (fd < 0 || ::setupterm(nullptr, fd, &error) != 0) return -1;
+  const int colours = ::tigetnum("colors");
+  return colours < 0 ? -1 : colours;
+}
+
 TerminalState::TerminalState() {
-  // Output first: the menu draws on standard output and sets its modes there.
-  for (int fd : {STDOUT_FILENO, STDERR_FILENO, STDIN_FILENO}) {
-    if (::isatty(fd)) {
-      fd_ = fd;
-      break;
-    }
-  }
+  fd_ = terminal_fd();
   if (fd_ < 0) return;
   int error = 0;
   // 0 is curses' OK; term.h alone does not name it.

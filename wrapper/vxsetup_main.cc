@@ -26,6 +26,7 @@
 #include "wrapper/environment.h"
 #include "wrapper/sample_menus.h"
 #include "wrapper/system_folder.h"
+#include "wrapper/terminal_state.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ bool make_data_file(const std::string& path, vx::MenuStore store, bool mono,
                     const vx::Getenv& environment) {
   // The file's colours win over the display's defaults in the menu, so a
   // monochrome display needs monochrome colours here to show a highlight.
-  if (vx::monochrome_display(mono, environment, vx::terminal_colours)) {
+  if (vx::monochrome_display(mono, environment, vx::terminfo_colours)) {
     vx::set_colours(store, vx::kMonoDefaults);
   }
   const vx::SaveOutcome saved = vx::save_store(store, path);

@@ -8,6 +8,9 @@
 # never shows.
 source "$(dirname "$0")/menu_lib.sh"
 needs_root "the test makes accounts and groups, and sets ACLs on root's files"
+# The kiosk case takes its menu from the machine's settings.
+use_private_machine "$@"
+needs_private_machine
 
 mkdir -m 1777 "$TMP/out"
 B="vxb$$"
@@ -21,6 +24,7 @@ touch "$TMP/probe"
 setfacl -m "u:$B:r" "$TMP/probe" 2>/dev/null || skip "no ACLs on the file system of $TMP"
 
 MENUS="$TMP/menus"
+machine_settings "kiosk_menu = $MENUS" "drive_d = $TMP/out"
 DATA="$MENUS/velmarix.dat"
 HASH="$MENUS/velmarix.hash"
 # Whether bytes $1 (at the offset) of the data file are the mark.

@@ -3,6 +3,7 @@
 # quits nothing and types nothing, and in a kiosk the session goes on. Esc
 # on its own still quits.
 source "$(dirname "$0")/menu_lib.sh"
+use_private_machine "$@"
 
 bells() { [ -e "$TMP/bells.txt" ] && wc -l <"$TMP/bells.txt" || echo 0; }
 has_bells() { [ "$(bells)" -ge "$1" ]; }
@@ -39,20 +40,26 @@ shows "asb" && fail "Alt-S typed an s"
 keys Escape
 wait_for_clean_exit
 
-# --- A kiosk: Alt-S in the menu column leaves the session running.
-tmx kill-server 2>/dev/null
-rm -f "$TMP/bells.txt"
-mkdir -p "$TMP/menus"
-store_file menu=Kiosk "Done|c||true|n|n|n|n" >"$TMP/menus/velmarix.dat"
-start_m -- --kiosk
-count_bells
-wait_for_menu
-menu=$(menu_pid)
-[ -n "$menu" ] || fail "no menu under m"
-ring M-s 1
-ring M-q 2
-[ "$(menu_pid)" = "$menu" ] || fail "the menu ended on an Alt key"
-shows "m ended" && fail "Alt ended the kiosk session"
-keys Escape
-wait_for "m ended with status 0"
+# --- A kiosk: Alt-S in the menu column leaves the session running. Its
+# menu comes from the machine's settings.
+if on_private_machine; then
+  tmx kill-server 2>/dev/null
+  rm -f "$TMP/bells.txt"
+  mkdir -p "$TMP/menus"
+  machine_settings "kiosk_menu = $TMP/menus"
+  store_file menu=Kiosk "Done|c||true|n|n|n|n" >"$TMP/menus/velmarix.dat"
+  start_m -- --kiosk
+  count_bells
+  wait_for_menu
+  menu=$(menu_pid)
+  [ -n "$menu" ] || fail "no menu under m"
+  ring M-s 1
+  ring M-q 2
+  [ "$(menu_pid)" = "$menu" ] || fail "the menu ended on an Alt key"
+  shows "m ended" && fail "Alt ended the kiosk session"
+  keys Escape
+  wait_for "m ended with status 0"
+else
+  echo "SKIP the kiosk: a kiosk's menu needs a private machine, which needs root"
+fi
 echo PASS

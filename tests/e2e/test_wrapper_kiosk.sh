@@ -5,8 +5,11 @@
 # row waits for a key; Ctrl-Z and SIGTSTP never stop m; only Exit to Dos
 # ends it.
 source "$(dirname "$0")/wrapper_lib.sh"
+use_private_machine "$@"
+needs_private_machine
 
 mkdir -p "$TMP/menus" "$TMP/d" "$TMP/bin"
+machine_settings "kiosk_menu = $TMP/menus" "drive_d = $TMP/d"
 printf '#!/bin/sh\nprintf "%%s\\n" "$@" >args.txt\n' >"$TMP/d/show"
 cat >"$TMP/d/stopme" <<STOPME
 #!/bin/sh
@@ -35,7 +38,7 @@ m_running() {
 }
 
 # m runs as a job of its own, so that Ctrl-Z and SIGTSTP could stop it.
-JOB_CONTROL=1 start_m "VELMARIX_DRIVE_D=$TMP/d" -- --kiosk
+JOB_CONTROL=1 start_m -- --kiosk
 wait_for_menu
 kill -TSTP "$(m_pid)"
 

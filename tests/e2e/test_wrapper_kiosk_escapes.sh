@@ -4,10 +4,12 @@
 # The option is refused in the status area and nothing runs; the signals
 # leave the session as it was.
 source "$(dirname "$0")/wrapper_lib.sh"
-needs_root "the kiosk user is nobody, who must not be able to write the menus"
+use_private_machine "$@"
+needs_private_machine
 
 programs_for nobody
 mkdir -m 755 "$TMP/menus"
+machine_settings "kiosk_menu = $TMP/menus"
 mkdir -m 1777 "$TMP/out"
 store_file menu=Kiosk \
   "Find|c||find /etc/hostname -name|n|y|n|y" \

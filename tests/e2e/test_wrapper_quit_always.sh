@@ -3,8 +3,17 @@
 # be written (the session folder on a full file system), the menu says so,
 # waits for a key and ends with status 3, and m ends on it, in a kiosk too.
 source "$(dirname "$0")/wrapper_lib.sh"
+use_private_machine "$@"
 
 mkdir -p "$TMP/menus"
+# A kiosk takes its menu from the machine's settings alone.
+KIOSK=""
+if on_private_machine; then
+  machine_settings "kiosk_menu = $TMP/menus"
+  KIOSK=--kiosk
+else
+  echo "SKIP the kiosk's cases: a kiosk's menu needs a private machine, which needs root"
+fi
 quit_ends() { # what the menu says, then m's options
   local message=$1
   shift
@@ -23,12 +32,12 @@ quit_ends() { # what the menu says, then m's options
 
 EXIT_ENTRY=$'Exit to Dos|c||cls\nsh|n|n|n|n' store_file menu=Menu "Entry|c||true|n|y|n|n" \
   >"$TMP/menus/velmarix.dat"
-for options in "" --kiosk; do
+for options in "" $KIOSK; do
   quit_ends "This entry holds a line break and cannot be started." $options
 done
 
 # A full file system needs a mount of its own.
-if [ "$(id -u)" = 0 ]; then
+if on_private_machine; then
   store_file menu=Menu "Entry|c||true|n|y|n|n" >"$TMP/menus/velmarix.dat"
   cat >"$TMP/full.sh" <<FULL
 mount -t tmpfs -o size=16k tmpfs "$RUN" || exit 1

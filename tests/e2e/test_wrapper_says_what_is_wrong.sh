@@ -6,6 +6,7 @@
 # menu folder of the user's own is made, then or before the menu saves;
 # vxsetup --system is for root alone.
 source "$(dirname "$0")/wrapper_lib.sh"
+use_private_machine "$@"
 
 out=$("$BUILD/velmarix" --help) || fail "velmarix --help ended with $?"
 grep -q "^Usage: velmarix" <<<"$out" && grep -q "run m (see m(1))" <<<"$out" ||
@@ -34,6 +35,40 @@ out=$(PATH="$TMP/path:$PATH" VELMARIX_HOME="$TMP/kiosk-menus" timeout 10 "$TMP/l
 [ -e "$TMP/path-menu-ran" ] && fail "the kiosk ran the velmarix found on PATH"
 [ "$out" = "m-kiosk: there is no velmarix beside $TMP/lone/m; the kiosk runs no other." ] ||
   fail "a kiosk without velmarix beside m said: $out"
+
+# A kiosk starts only on settings that root alone could have written and
+# that hold no mistake, and only with a menu that root alone can change.
+if on_private_machine; then
+  kiosk_says() { # the message, then the settings' lines
+    local expected=$1 out
+    shift
+    machine_settings "$@"
+    out=$(timeout 10 "$M" --kiosk --no-log </dev/null 2>&1) && fail "the kiosk started: $*"
+    [ "$out" = "$expected" ] || fail "the kiosk said: $out"
+  }
+  mkdir -m 755 "$TMP/kiosk"
+  kiosk_says "/etc/velmarix.conf: line 2: idle_logout must be minutes (like 15), or a number with s, m or h (like 90s), at most a week
+/etc/velmarix.conf: line 3: unknown setting \"sesion_limit\"
+m-kiosk: the session cannot start until /etc/velmarix.conf is mended." \
+    "kiosk_menu = $TMP/kiosk" "idle_logout = 5 minutes" "sesion_limit = 1h"
+  kiosk_says "m-kiosk: there is no kiosk menu $TMP/kiosk/velmarix.dat; name its folder with kiosk_menu in /etc/velmarix.conf, or make the system menu with vxsetup --system." \
+    "kiosk_menu = $TMP/kiosk"
+  store_file menu=Kiosk "Done|c||true|n|n|n|n" >"$TMP/kiosk/velmarix.dat"
+  chown nobody "$TMP/kiosk/velmarix.dat"
+  kiosk_says "m-kiosk: refusing the kiosk's data file $TMP/kiosk/velmarix.dat: it belongs to another user (uid $(id -u nobody)); a kiosk takes its menu only from a folder that root alone can change." \
+    "kiosk_menu = $TMP/kiosk"
+  chown root "$TMP/kiosk/velmarix.dat"
+  chmod 775 "$TMP/kiosk"
+  kiosk_says "m-kiosk: refusing the kiosk's menu folder $TMP/kiosk: it is writable by its group (gid 0, mode 0775); a kiosk takes its menu only from a folder that root alone can change." \
+    "kiosk_menu = $TMP/kiosk"
+  chmod 755 "$TMP/kiosk"
+  chmod 666 /etc/velmarix.conf
+  out=$(timeout 10 "$M" --kiosk --no-log </dev/null 2>&1) && fail "the kiosk started on a file all can write"
+  [ "$out" = "/etc/velmarix.conf cannot be used: it is writable by every user (mode 0666)
+m-kiosk: the session cannot start until /etc/velmarix.conf is mended." ] || fail "the kiosk said: $out"
+else
+  echo "SKIP the kiosk's settings: they need a private machine, which needs root"
+fi
 
 # A system menu that cannot be read: one line naming it, and nothing made.
 mkdir -p "$TMP/system" "$TMP/home"

@@ -6,6 +6,9 @@
 # written is refused before anything runs.
 source "$(dirname "$0")/wrapper_lib.sh"
 needs_root "the test runs m as a second user, and chowns files to it"
+# The kiosk's case takes its menu from the machine's settings.
+use_private_machine "$@"
+needs_private_machine
 
 # The other user must reach the menus and the programs.
 programs_for nobody
@@ -46,15 +49,15 @@ diff "$TMP/before.txt" "$TMP/after.txt" || fail "the shared menu folder changed"
 [ -e "$other_session" ] && fail "the other user's session folder was left behind"
 tmx kill-server
 
-# A data file its own user may not read: the menu comes up on the built-in
-# settings, says why, and the file stays as it was. In a kiosk, the built-in
-# Exit to Dos entry is then the way out.
-mkdir -m 700 "$TMP/own"
+# A data file its user may not read: the menu comes up on the built-in
+# settings, says why, and the file stays as it was. Here it is a kiosk's,
+# root's and 0600; the built-in Exit to Dos entry is then the way out.
+mkdir -m 755 "$TMP/own"
 store_file menu=Secret "Hidden|c||true|n|y|n|n" >"$TMP/own/velmarix.dat"
-chown -R nobody "$TMP/own"
-chmod 200 "$TMP/own/velmarix.dat"
+chmod 600 "$TMP/own/velmarix.dat"
+machine_settings "kiosk_menu = $TMP/own"
 md5sum "$TMP/own/velmarix.dat" >"$TMP/own.md5"
-AS_USER=nobody start_m "VELMARIX_HOME=$TMP/own" -- --kiosk
+AS_USER=nobody start_m -- --kiosk
 wait_for "Cannot read velmarix.dat: Permission denied; built-in settings."
 keys Space
 wait_for_menu
@@ -66,7 +69,7 @@ wait_until 10 quit_or_error || fail "the menu did not end"
 shows "m ended" || keys Space
 wait_for "m ended with status 0"
 md5sum -c --quiet "$TMP/own.md5" || fail "the unreadable data file was replaced"
-[ "$(stat -c %a "$TMP/own/velmarix.dat")" = 200 ] || fail "the data file's mode changed"
+[ "$(stat -c %a "$TMP/own/velmarix.dat")" = 600 ] || fail "the data file's mode changed"
 tmx kill-server
 
 # Folders and data files that someone else could have written: refused in

@@ -5,8 +5,17 @@
 # elsewhere. m killed with SIGKILL, which nothing can catch, takes its menu
 # with it.
 source "$(dirname "$0")/wrapper_lib.sh"
+use_private_machine "$@"
 
 mkdir -p "$TMP/menus"
+# A kiosk takes its menu from the machine's settings alone.
+KIOSK=""
+if on_private_machine; then
+  machine_settings "kiosk_menu = $TMP/menus"
+  KIOSK=--kiosk
+else
+  echo "SKIP the kiosk's cases: a kiosk's menu needs a private machine, which needs root"
+fi
 store_file menu=Signals \
   "Sleeper|c||sleep $SLEEP_SECONDS|n|y|n|n" \
   "Second|c||true|n|y|n|n" >"$TMP/menus/velmarix.dat"
@@ -32,7 +41,7 @@ ended_cleanly() {
 cases=0
 # SIGNAL, what it does in a kiosk and elsewhere, and what runs when it comes.
 while read -r signal in_kiosk elsewhere during; do
-  for mode in --kiosk ""; do
+  for mode in $KIOSK ""; do
     PANE=case$((cases += 1))
     expected=$in_kiosk
     [ -z "$mode" ] && expected=$elsewhere
@@ -72,7 +81,7 @@ SIGNALS
 
 # m killed: the menu ends by itself and leaves its screen.
 PANE=killed
-start_m -- --kiosk
+start_m -- $KIOSK
 wait_for_menu
 menu=$(menu_pid)
 kill -KILL "$(m_pid)"

@@ -43,6 +43,9 @@ cleanup() {
     id "$user" >/dev/null 2>&1 && echo "cleanup: could not remove the account $user" >&2
   done
   for group in "${ADDED_GROUPS[@]}"; do groupdel "$group"; done
+  # The private machine's mounts die with its namespace, but the folder
+  # they stand on must be free to go now.
+  [ -n "${PRIVATE_MACHINE:-}" ] && umount -l /etc "$TMP/machine"
   rm -rf "$TMP"
 }
 trap cleanup EXIT
@@ -250,4 +253,42 @@ store_file() {
     }
     entry "${fields[@]}"
   done
+}
+
+# A machine of the test's own, for what reads /etc (a kiosk reads its menu
+# folder and limits from /etc/velmarix.conf alone): `use_private_machine
+# "$@"` right after sourcing this file runs the whole test again, as root,
+# in a private mount namespace where /etc is an overlay, so that the
+# settings file, accounts and groups it makes go with it. Where that cannot
+# be (not root, no unshare, no overlay) the test goes on here, and
+# `on_private_machine` is false: `needs_private_machine` then skips it, or
+# a test skips only its parts that need one.
+PRIVATE_MACHINE=""
+use_private_machine() {
+  if [ -n "${VX_PRIVATE_MACHINE:-}" ]; then
+    local w="$TMP/machine"
+    mkdir -p "$w" && mount -t tmpfs -o mode=700 tmpfs "$w" &&
+      mkdir -p "$w/upper" "$w/work" &&
+      mount -t overlay overlay -o "lowerdir=/etc,upperdir=$w/upper,workdir=$w/work" /etc &&
+      PRIVATE_MACHINE=1
+    return 0
+  fi
+  [ "$(id -u)" = 0 ] || return 0
+  command -v unshare >/dev/null || return 0
+  unshare --mount --propagation private true 2>/dev/null || return 0
+  unshare --mount --propagation private env VX_PRIVATE_MACHINE=1 bash "$0" "$@"
+  exit $?
+}
+on_private_machine() { [ -n "$PRIVATE_MACHINE" ]; }
+needs_private_machine() {
+  on_private_machine ||
+    skip "needs root, unshare and an overlay file system, to give /etc/velmarix.conf to a machine of its own"
+}
+# Writes /etc/velmarix.conf of the private machine, one argument a line,
+# root's and 0644 as the administrator leaves it.
+machine_settings() {
+  on_private_machine || fail "machine_settings outside a private machine"
+  printf '%s\n' "$@" >/etc/velmarix.conf
+  chown root:root /etc/velmarix.conf
+  chmod 644 /etc/velmarix.conf
 }
