@@ -3,11 +3,19 @@
 # after the screen saver) waits 2 s after the next wrong answer and 4 s after
 # the one after. "Wrong password." stands during each wait, and the right
 # password typed meanwhile is thrown away. The menu's report goes with the
-# session folder. (The system log's line is checked by the unit tests: a
+# session folder. It is tried in a kiosk, where a stranger at a public
+# terminal would try, when a private machine can be had for the kiosk's
+# settings; elsewhere outside one. (The system log's line is checked by the unit tests: a
 # test machine may have no log daemon.)
 source "$(dirname "$0")/wrapper_lib.sh"
+use_private_machine "$@"
 
 mkdir -p "$TMP/menus" "$TMP/d"
+MODE=""
+if on_private_machine; then
+  machine_settings "kiosk_menu = $TMP/menus" "drive_d = $TMP/d"
+  MODE=--kiosk
+fi
 store_file menu=Tools "Vault|d||touch ran|y|y|n|n" >"$TMP/menus/velmarix.dat"
 # The program password, at offset 72 of the data file.
 printf secret | dd of="$TMP/menus/velmarix.dat" bs=1 seek=72 conv=notrunc status=none
@@ -52,7 +60,7 @@ cycle() {
   [ "$(menu_pid)" != "$before" ] || fail "the menu was not started again"
 }
 
-start_m "VELMARIX_DRIVE_D=$TMP/d" --
+start_m "VELMARIX_DRIVE_D=$TMP/d" -- $MODE
 wait_for_menu
 wait_for_highlight Tools
 keys Enter
