@@ -4,7 +4,8 @@
 # are installed as they are.
 include(GNUInstallDirs)
 
-set(VELMARIX_MAN_PAGES man/velmarix.1 man/m.1 man/vxsetup.1 man/velmarix.dat.5)
+set(VELMARIX_MAN_PAGES man/velmarix.1 man/m.1 man/vxsetup.1 man/velmarix.dat.5
+                       man/velmarix.conf.5)
 find_program(VELMARIX_GZIP gzip)
 set(velmarix_man_folder ${CMAKE_CURRENT_BINARY_DIR}/man)
 file(MAKE_DIRECTORY ${velmarix_man_folder})

@@ -68,6 +68,7 @@ has() { grep -qxF -- "$1" <<<"$contents" || fail "the package lacks $1"; }
 for f in ./usr/bin/velmarix ./usr/bin/m ./usr/bin/vxsetup \
   ./usr/share/man/man1/velmarix.1.gz ./usr/share/man/man1/m.1.gz \
   ./usr/share/man/man1/vxsetup.1.gz ./usr/share/man/man5/velmarix.dat.5.gz \
+  ./usr/share/man/man5/velmarix.conf.5.gz \
   ./usr/share/doc/velmarix/copyright ./usr/share/doc/velmarix/changelog.Debian.gz; do
   has "$f"
 done
