@@ -52,11 +52,14 @@ std::string help_text(const std::string& kiosk_link) {
          "             hang-up, SIGTERM, SIGPWR or SIGXCPU; m ignores every other signal\n"
          "             that would end it): a program that ends or fails brings the menu\n"
          "             back, Ctrl-C, Ctrl-\\ and Ctrl-Z never reach m, arguments typed\n"
-         "             into the menu reach the program as plain words, programs get\n"
-         "             SHELL=/usr/sbin/nologin and LESSSECURE=1, and menus without a\n"
-         "             configuration password cannot be changed. Started by the name\n"
-         "             m-kiosk (a link to m), m is always a kiosk, so m-kiosk can be a\n"
-         "             login shell: list " +
+         "             into the menu reach the program as plain words, and menus\n"
+         "             without a configuration password cannot be changed. Its menu,\n"
+         "             drives and limits come from /etc/velmarix.conf alone (see\n"
+         "             velmarix.conf(5)), never from a menu of the user's own or a\n"
+         "             VELMARIX_* variable; its programs get an environment of its own\n"
+         "             (see m(1)). Started by the name m-kiosk (a link to m), m is always\n"
+         "             a kiosk, so m-kiosk can be a login shell:\n"
+         "             list " +
          kiosk_link +
          " in /etc/shells\n"
          "             and give it to the user with chsh -s. It runs no command given\n"
