@@ -61,9 +61,11 @@ int terminal_fd() {
 }  // namespace
 
 int terminfo_colours() {
+  // TERM alone decides; without a terminal (vxsetup's output in a pipe)
+  // the entry is read all the same.
   const int fd = terminal_fd();
   int error = 0;
-  if (fd < 0 || ::setupterm(nullptr, fd, &error) != 0) return -1;
+  if (::setupterm(nullptr, fd >= 0 ? fd : STDOUT_FILENO, &error) != 0) return -1;
   const int colours = ::tigetnum("colors");
   return colours < 0 ? -1 : colours;
 }

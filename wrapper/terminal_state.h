@@ -15,9 +15,8 @@
 
 namespace vx {
 
-// The terminal's number of colours as its terminfo entry (TERM) gives it,
-// for the terminal among standard output, error and input; -1 when there is
-// no terminal, no entry, or the entry does not say. Nothing is run for it:
+// The terminal's number of colours as its terminfo entry (TERM) gives it;
+// -1 when there is no entry, or the entry does not say. Nothing is run for it:
 // a program found on PATH could be anyone's.
 int terminfo_colours();
 
