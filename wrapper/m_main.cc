@@ -42,6 +42,7 @@ namespace {
 // The help text; `kiosk_link` is where m-kiosk is, beside this m.
 std::string help_text(const std::string& kiosk_link) {
   return "Usage: m [--mono] [--ascii] [--no-mouse] [--kiosk] [--no-log] [POS1 POS2]\n"
+         "       m [--kiosk] --which [USER]\n"
          "Runs the velmarix menu, then the program chosen in it, then the menu again\n"
          "on the same highlight, until you quit the menu.\n"
          "  --mono     monochrome display; also when NO_COLOR is set, when TERM is unset\n"
@@ -67,6 +68,9 @@ std::string help_text(const std::string& kiosk_link) {
          "             with -c (ssh host command, scp).\n"
          "  --no-log   do not record launches and wrong passwords in the system log\n"
          "             (facility user, tag m)\n"
+         "  --which    print the menu folder that USER (by default you; any other user\n"
+         "             only for root) gets, with --kiosk in a kiosk, and why, and start\n"
+         "             nothing\n"
          "  --version  print the version\n"
          "  POS1 POS2  the menu and entry to highlight, as the launch script passes them\n"
          "Menu folder: $VELMARIX_HOME, else ${XDG_DATA_HOME:-$HOME/.local/share}/velmarix,\n"
@@ -147,6 +151,52 @@ vx::MenuChoice system_choice(const vx::Getenv& getenv, const Account& account) {
   }
   return vx::system_menu_choice(machine.settings, menu_account(account, machine.settings), "",
                                 false);
+}
+
+// m --which [USER]: prints the menu folder that USER's session would run
+// (a kiosk's with `kiosk`) and why, and starts nothing. Only root may ask
+// about another user. Gives m's exit status.
+int which_menu(const std::vector<std::string>& asked, bool kiosk, const std::string& start) {
+  const Account account =
+      account_of(asked.empty() ? ::getpwuid(::getuid()) : ::getpwnam(asked.front().c_str()));
+  if (!account.known) {
+    if (asked.empty()) {
+      std::fprintf(stderr, "m: the user id %u has no account in the password database.\n",
+                   static_cast<unsigned>(::getuid()));
+    } else {
+      std::fprintf(stderr, "m: there is no user %s.\n", asked.front().c_str());
+    }
+    return 1;
+  }
+  if (account.uid != ::getuid() && ::getuid() != 0) {
+    std::fprintf(stderr, "m: only root may ask which menu another user gets.\n");
+    return 1;
+  }
+  vx::MenuChoice choice;
+  if (kiosk) {
+    const vx::MachineSettingsLoad machine = vx::load_machine_settings();
+    if (!machine.problem.empty()) {
+      std::fprintf(stderr, "%s\nm-kiosk: the session cannot start until %s is mended.\n",
+                   machine.problem.c_str(), vx::kMachineSettingsPath);
+      return 1;
+    }
+    choice =
+        vx::system_menu_choice(machine.settings, menu_account(account, machine.settings), "", true);
+  } else {
+    // The asker's environment is not another user's: for them, only what
+    // the password database says counts, as at a fresh login.
+    const std::string home = account.home;
+    const vx::Getenv environment =
+        account.uid == ::getuid() ? vx::process_environment()
+                                  : vx::Getenv([home](const char* name) -> const char* {
+                                      return std::string(name) == "HOME" ? home.c_str() : nullptr;
+                                    });
+    choice = vx::session_menu_choice(
+        environment, [&environment, &account] { return system_choice(environment, account); });
+  }
+  std::printf("%s%s: %s (%s)\n", account.name.c_str(), kiosk ? " (kiosk)" : "",
+              vx::absolute_path(choice.folder, start).c_str(), choice.reason.c_str());
+  return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 // What stays the same for the whole session.
@@ -343,6 +393,7 @@ int main(int argc, char** argv) {
   bool ascii = false;
   bool no_mouse = false;
   bool version = false;
+  bool which = false;
   std::vector<std::string> positions;
   // A login shell is asked to run a command with -c (ssh host command, scp);
   // a kiosk account runs nothing but its menu.
@@ -361,7 +412,8 @@ int main(int argc, char** argv) {
                                                   {"--no-mouse", &no_mouse},
                                                   {"--kiosk", &kiosk},
                                                   {"--no-log", &no_log},
-                                                  {"--version", &version}},
+                                                  {"--version", &version},
+                                                  {"--which", &which}},
                                                  [&positions](const std::string& word) {
                                                    positions.push_back(word);
                                                    return std::string();
@@ -372,6 +424,14 @@ int main(int argc, char** argv) {
     std::printf("m (velmarix) %s\n", vx::kVersion);
     return 0;
   }
+  if (which) {
+    if (positions.size() > 1) {
+      std::fputs("m: --which takes one user at most\nTry 'm --help'.\n", stderr);
+      return 2;
+    }
+    return which_menu(positions, kiosk, vx::working_directory());
+  }
+
   Settings settings;
   settings.kiosk = kiosk;
   settings.log = !no_log;
