@@ -73,6 +73,98 @@ TEST(MachineSettingsTest, NamesTheLineOfEachProblem) {
   EXPECT_EQ(parsed.settings.session_limit, seconds(0));
 }
 
+// The menu lines keep the file's order, with their lines; blanks inside
+// the key do not count.
+TEST(MachineSettingsTest, ReadsMenuLinesInOrder) {
+  const ParsedSettings parsed = parse_machine_settings(
+      "kiosk_menu = /srv/kiosk\n"
+      "menu user lab01 = /etc/velmarix/lab01\n"
+      "# the classes\n"
+      "menu  group\tstudents = /etc/velmarix/students/\n"
+      "menu group staff=/srv/staff menu\n"
+      "menu user students = /etc/velmarix/named-like-a-group\n"
+      "menu user host$ = /srv/machines\n"
+      "menu default = /etc/velmarix\n");
+  EXPECT_TRUE(parsed.problems.empty()) << parsed.problems.front();
+  using Names = MenuLine::Names;
+  const struct {
+    Names names;
+    const char* name;
+    const char* folder;
+    int line;
+    const char* key;
+  } expected[] = {
+      {Names::user, "lab01", "/etc/velmarix/lab01", 2, "menu user lab01"},
+      {Names::group, "students", "/etc/velmarix/students", 4, "menu group students"},
+      {Names::group, "staff", "/srv/staff menu", 5, "menu group staff"},
+      {Names::user, "students", "/etc/velmarix/named-like-a-group", 6, "menu user students"},
+      {Names::user, "host$", "/srv/machines", 7, "menu user host$"},
+      {Names::everyone, "", "/etc/velmarix", 8, "menu default"},
+  };
+  const std::vector<MenuLine>& menus = parsed.settings.menus;
+  ASSERT_EQ(menus.size(), std::size(expected));
+  for (std::size_t i = 0; i < menus.size(); ++i) {
+    EXPECT_EQ(menus[i].names, expected[i].names) << i;
+    EXPECT_EQ(menus[i].name, expected[i].name) << i;
+    EXPECT_EQ(menus[i].folder, expected[i].folder) << i;
+    EXPECT_EQ(menus[i].line, expected[i].line) << i;
+    EXPECT_EQ(menu_key(menus[i]), expected[i].key) << i;
+  }
+  EXPECT_EQ(parsed.settings.kiosk_menu, "/srv/kiosk");
+}
+
+// A menu line with a problem gives no menu, and the lines around it keep
+// theirs; the other keys are read as before.
+TEST(MachineSettingsTest, NamesTheProblemsOfMenuLines) {
+  const ParsedSettings parsed = parse_machine_settings(
+      "menu group students = /etc/velmarix/students\n"
+      "menu = /etc/velmarix\n"
+      "menu users ann = /srv/ann\n"
+      "menu group = /srv/x\n"
+      "menu group a b = /srv/x\n"
+      "menu default x = /srv/x\n"
+      "menu user -rf = /srv/x\n"
+      "menu group st@ff = /srv/x\n"
+      "menu user a$b = /srv/x\n"
+      "menu user lab01 = lab01\n"
+      "menu group  students = /srv/again\n"
+      "menu user lab02 = /etc/velmarix/lab02\n"
+      "menu default = /etc/velmarix\n"
+      "menu default = /srv/other\n"
+      "menu user lab03 = /etc/velmarix/lab03\n"
+      "Menu default = /srv/x\n"
+      "menus = /srv/x\n"
+      "idle_logout = 5\n");
+  const std::vector<std::string> expected = {
+      "line 2: unknown menu line \"menu\"; write menu user NAME, menu group NAME or menu default",
+      "line 3: unknown menu line \"menu users ann\"; write menu user NAME, menu group NAME or "
+      "menu default",
+      "line 4: unknown menu line \"menu group\"; write menu user NAME, menu group NAME or menu "
+      "default",
+      "line 5: unknown menu line \"menu group a b\"; write menu user NAME, menu group NAME or "
+      "menu default",
+      "line 6: unknown menu line \"menu default x\"; write menu user NAME, menu group NAME or "
+      "menu default",
+      "line 7: \"-rf\" cannot be a user name: use letters, digits, '.', '_' and '-', not '-' first",
+      "line 8: \"st@ff\" cannot be a group name: use letters, digits, '.', '_' and '-', not '-' "
+      "first",
+      "line 9: \"a$b\" cannot be a user name: use letters, digits, '.', '_' and '-', not '-' first",
+      "line 10: menu user lab01 must be the absolute name of a folder (like /srv/kiosk)",
+      "line 11: menu group students is given again (first on line 1)",
+      "line 14: menu default is given again (first on line 13)",
+      "line 15: menu user lab03 can never match: menu default on line 13 matches every user first",
+      "line 16: unknown setting \"Menu default\"",
+      "line 17: unknown setting \"menus\"",
+  };
+  EXPECT_EQ(parsed.problems, expected);
+  const std::vector<MenuLine>& menus = parsed.settings.menus;
+  ASSERT_EQ(menus.size(), 3u);
+  EXPECT_EQ(menus[0].folder, "/etc/velmarix/students");
+  EXPECT_EQ(menus[1].folder, "/etc/velmarix/lab02");
+  EXPECT_EQ(menus[2].folder, "/etc/velmarix");
+  EXPECT_EQ(parsed.settings.idle_logout, minutes(5));
+}
+
 TEST(MachineSettingsTest, Durations) {
   const struct {
     const char* text;

@@ -337,47 +337,6 @@ TEST(SampleStore, EditorsThatAreMissingAreLeftOut) {
 namespace vx {
 namespace {
 
-class SessionMenuFolderTest : public test::TempDirTest {};
-
-// A user with neither $VELMARIX_HOME nor a data file of their own gets the
-// system-wide menu, but only when it holds a data file, or one that cannot
-// be looked at.
-TEST_F(SessionMenuFolderTest, TheSystemMenuServesUsersWithoutTheirOwn) {
-  const std::string here = dir_.string();
-  std::filesystem::create_directories(here + "/system");
-  std::filesystem::create_directories(here + "/home");
-  const std::map<std::string, std::string> base = {{"HOME", here + "/home"},
-                                                   {"VELMARIX_SYSTEM_MENU", here + "/system"}};
-  auto with = [&base](std::map<std::string, std::string> extra) {
-    extra.insert(base.begin(), base.end());
-    return extra;
-  };
-  const std::string own = here + "/home/.local/share/velmarix";
-  // No data file in the system folder: the user's own (to be made).
-  EXPECT_EQ(session_menu_folder(fake_environment(with({}))), own);
-  write_bytes(here + "/system/velmarix.dat", {0});
-  EXPECT_EQ(session_menu_folder(fake_environment(with({}))), here + "/system");
-  EXPECT_EQ(session_menu_folder(fake_environment(with({{"VELMARIX_HOME", here + "/x"}}))),
-            here + "/x");
-  // A folder of their own without a data file does not hide the system menu.
-  std::filesystem::create_directories(own);
-  EXPECT_EQ(session_menu_folder(fake_environment(with({}))), here + "/system");
-  write_bytes(own + "/velmarix.dat", {0});
-  EXPECT_EQ(session_menu_folder(fake_environment(with({}))), own);
-  std::filesystem::remove(own + "/velmarix.dat");
-  // A system folder that is not a folder: m must say it cannot read it.
-  std::filesystem::remove_all(here + "/system");
-  write_bytes(here + "/system", {0});
-  EXPECT_EQ(session_menu_folder(fake_environment(with({}))), here + "/system");
-  EXPECT_EQ(system_menu_folder(fake_environment({})), "/etc/velmarix");
-}
-
-}  // namespace
-}  // namespace vx
-
-namespace vx {
-namespace {
-
 // A kiosk keeps only names it knows, and none whose value a client could
 // make name a file to load; the account's own values and the safe settings
 // are added, whatever came in.

@@ -54,24 +54,6 @@ std::string menu_folder(const Getenv& getenv) {
   return set(home) ? std::string(home) : default_menu_folder(getenv);
 }
 
-std::string system_menu_folder(const Getenv& getenv) {
-  const char* folder = getenv("VELMARIX_SYSTEM_MENU");
-  return set(folder) ? std::string(folder) : std::string(kSystemMenuFolder);
-}
-
-std::string session_menu_folder(const Getenv& getenv) {
-  const std::string own = menu_folder(getenv);
-  if (set(getenv("VELMARIX_HOME"))) return own;
-  // A folder without a data file (made by an older m, or by hand) hides
-  // nothing: the user has no menus of their own until something is saved.
-  struct stat info;
-  if (::lstat((own + "/velmarix.dat").c_str(), &info) == 0) return own;
-  const std::string system = system_menu_folder(getenv);
-  const std::string data_file = system + "/velmarix.dat";
-  if (::lstat(data_file.c_str(), &info) == 0 || errno != ENOENT) return system;
-  return own;
-}
-
 std::string absolute_path(const std::string& path, const std::string& base) {
   if (path.empty() || path[0] == '/' || base.empty()) return path;
   return base + (base.back() == '/' ? "" : "/") + path;

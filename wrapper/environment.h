@@ -15,8 +15,8 @@ using Getenv = std::function<const char*(const char*)>;
 // it is not set.
 Getenv process_environment();
 
-// The system-wide menu folder, unless $VELMARIX_SYSTEM_MENU names another
-// (never in a kiosk).
+// The system-wide menu folder, when nothing names another (see
+// menu_choice.h).
 inline constexpr const char* kSystemMenuFolder = "/etc/velmarix";
 
 // The per-user menu folder: ${XDG_DATA_HOME:-$HOME/.local/share}/velmarix.
@@ -24,13 +24,6 @@ inline constexpr const char* kSystemMenuFolder = "/etc/velmarix";
 std::string default_menu_folder(const Getenv& getenv);
 // $VELMARIX_HOME when set and not empty, else the per-user folder.
 std::string menu_folder(const Getenv& getenv);
-// The system-wide menu folder: $VELMARIX_SYSTEM_MENU when set, else /etc/velmarix.
-std::string system_menu_folder(const Getenv& getenv);
-// The folder m runs: menu_folder, except that a user with no data file of
-// their own and no $VELMARIX_HOME gets the system-wide folder when it holds
-// one, or may hold one that this user cannot see (m then says why it cannot
-// be read rather than start an empty menu of the user's own).
-std::string session_menu_folder(const Getenv& getenv);
 
 // `path` made absolute against `base` (a relative path only).
 std::string absolute_path(const std::string& path, const std::string& base);

@@ -30,6 +30,7 @@
 #include "wrapper/environment.h"
 #include "wrapper/kiosk.h"
 #include "wrapper/launch_log.h"
+#include "wrapper/menu_choice.h"
 #include "wrapper/script.h"
 #include "wrapper/session.h"
 #include "wrapper/session_signals.h"
@@ -41,6 +42,7 @@ namespace {
 // The help text; `kiosk_link` is where m-kiosk is, beside this m.
 std::string help_text(const std::string& kiosk_link) {
   return "Usage: m [--mono] [--ascii] [--no-mouse] [--kiosk] [--no-log] [POS1 POS2]\n"
+         "       m [--kiosk] --which [USER]\n"
          "Runs the velmarix menu, then the program chosen in it, then the menu again\n"
          "on the same highlight, until you quit the menu.\n"
          "  --mono     monochrome display; also when NO_COLOR is set, when TERM is unset\n"
@@ -66,17 +68,22 @@ std::string help_text(const std::string& kiosk_link) {
          "             with -c (ssh host command, scp).\n"
          "  --no-log   do not record launches and wrong passwords in the system log\n"
          "             (facility user, tag m)\n"
+         "  --which    print the menu folder that USER (by default you; any other user\n"
+         "             only for root) gets, with --kiosk in a kiosk, and why, and start\n"
+         "             nothing\n"
          "  --version  print the version\n"
          "  POS1 POS2  the menu and entry to highlight, as the launch script passes them\n"
          "Menu folder: $VELMARIX_HOME, else ${XDG_DATA_HOME:-$HOME/.local/share}/velmarix,\n"
          "made when something is first saved there; `vxsetup --sample` fills one with\n"
          "sample menus. A user with no data file there and no $VELMARIX_HOME gets the\n"
-         "system-wide menu /etc/velmarix when it holds one ($VELMARIX_SYSTEM_MENU names\n"
-         "another folder; `vxsetup --system` makes it). m refuses a menu folder or data\n"
-         "file that anyone but root and you could change, through it or a folder above\n"
-         "it (see m(1)). Launch scripts go to a private folder of the session (below\n"
-         "$XDG_RUNTIME_DIR, else $TMPDIR or /tmp, where only you or the sticky bit keep\n"
-         "others out), removed when m ends unless a program wrote other files there.\n"
+         "system-wide menu when it holds one: $VELMARIX_SYSTEM_MENU when set, else the\n"
+         "folder of the first menu line of /etc/velmarix.conf that names the user, one\n"
+         "of their groups or the default, else /etc/velmarix (`vxsetup --system` makes\n"
+         "them). m refuses a menu folder or data file that anyone but root and you\n"
+         "could change, through it or a folder above it (see m(1)). Launch scripts go\n"
+         "to a private folder of the session (below $XDG_RUNTIME_DIR, else $TMPDIR or\n"
+         "/tmp, where only you or the sticky bit keep others out), removed when m ends\n"
+         "unless a program wrote other files there.\n"
          "Exit status 3: the menu was quit but its Exit to Dos entry could not be\n"
          "started.\n"
          "Drives: every drive letter stands for /, unless VELMARIX_DRIVE_X=/folder names\n"
@@ -93,6 +100,103 @@ std::string unreadable_because(const std::string& path) {
   const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   ::close(fd);
   return regular ? std::string() : std::string("not a regular file");
+}
+
+// An account as m needs it to choose a menu, copied out of the password
+// database's buffer before anything else can reuse it.
+struct Account {
+  bool known = false;
+  uid_t uid = 0;
+  gid_t gid = 0;
+  std::string name;
+  std::string home;
+};
+
+Account account_of(const passwd* entry) {
+  Account account;
+  if (entry == nullptr) return account;
+  account.known = true;
+  account.uid = entry->pw_uid;
+  account.gid = entry->pw_gid;
+  account.name = entry->pw_name;
+  account.home = entry->pw_dir;
+  return account;
+}
+
+// The account as the menu lines of `settings` see it: its name and those
+// of their groups it is a member of.
+vx::MenuAccount menu_account(const Account& account, const vx::MachineSettings& settings) {
+  vx::MenuAccount menu;
+  if (!account.known) return menu;
+  menu.name = account.name;
+  menu.groups = vx::member_groups(account.name, account.gid, settings.menus);
+  return menu;
+}
+
+// The menu that `account` gets outside a kiosk when they have none of
+// their own. The machine's settings are read only when no variable decides.
+// Outside a kiosk a settings file with problems, or one that root alone
+// could not have written, must not keep anyone from a menu: the problems
+// are said and its menu lines left out, which gives the built-in folder.
+vx::MenuChoice system_choice(const vx::Getenv& getenv, const Account& account) {
+  const char* variable = getenv("VELMARIX_SYSTEM_MENU");
+  if (variable != nullptr && variable[0] != '\0') {
+    return vx::system_menu_choice(vx::MachineSettings{}, vx::MenuAccount{}, variable, false);
+  }
+  vx::MachineSettingsLoad machine = vx::load_machine_settings();
+  if (!machine.problem.empty()) {
+    std::fprintf(stderr, "%s\nm: the menu lines of %s are not used until it is mended.\n",
+                 machine.problem.c_str(), vx::kMachineSettingsPath);
+    machine.settings = vx::MachineSettings{};
+  }
+  return vx::system_menu_choice(machine.settings, menu_account(account, machine.settings), "",
+                                false);
+}
+
+// m --which [USER]: prints the menu folder that USER's session would run
+// (a kiosk's with `kiosk`) and why, and starts nothing. Only root may ask
+// about another user. Gives m's exit status.
+int which_menu(const std::vector<std::string>& asked, bool kiosk, const std::string& start) {
+  const Account account =
+      account_of(asked.empty() ? ::getpwuid(::getuid()) : ::getpwnam(asked.front().c_str()));
+  if (!account.known) {
+    if (asked.empty()) {
+      std::fprintf(stderr, "m: the user id %u has no account in the password database.\n",
+                   static_cast<unsigned>(::getuid()));
+    } else {
+      std::fprintf(stderr, "m: there is no user %s.\n", asked.front().c_str());
+    }
+    return 1;
+  }
+  if (account.uid != ::getuid() && ::getuid() != 0) {
+    std::fprintf(stderr, "m: only root may ask which menu another user gets.\n");
+    return 1;
+  }
+  vx::MenuChoice choice;
+  if (kiosk) {
+    const vx::MachineSettingsLoad machine = vx::load_machine_settings();
+    if (!machine.problem.empty()) {
+      std::fprintf(stderr, "%s\nm-kiosk: the session cannot start until %s is mended.\n",
+                   machine.problem.c_str(), vx::kMachineSettingsPath);
+      return 1;
+    }
+    choice =
+        vx::system_menu_choice(machine.settings, menu_account(account, machine.settings), "", true);
+  } else {
+    // The asker's environment is not another user's: for them, only what
+    // the password database says counts, as at a fresh login.
+    const std::string home = account.home;
+    const vx::Getenv environment =
+        account.uid == ::getuid() ? vx::process_environment()
+                                  : vx::Getenv([home](const char* name) -> const char* {
+                                      return std::string(name) == "HOME" ? home.c_str() : nullptr;
+                                    });
+    choice = vx::session_menu_choice(
+        environment, [&environment, &account] { return system_choice(environment, account); });
+  }
+  std::printf("%s%s: %s (%s)\n", account.name.c_str(), kiosk ? " (kiosk)" : "",
+              vx::absolute_path(choice.folder, start).c_str(), choice.reason.c_str());
+  return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 // What stays the same for the whole session.
@@ -249,22 +353,21 @@ std::optional<int> set_up_kiosk(Settings& settings) {
     return 1;
   }
   settings.machine = machine.settings;
-  const passwd* account = ::getpwuid(::getuid());
-  if (account == nullptr) {
+  const Account account = account_of(::getpwuid(::getuid()));
+  if (!account.known) {
     std::fprintf(stderr, "m-kiosk: the user id %u has no account in the password database.\n",
                  static_cast<unsigned>(::getuid()));
     return 1;
   }
-  const std::string user = account->pw_name;
-  const std::string home = account->pw_dir;
   std::vector<std::string> current;
   for (char** entry = environ; *entry != nullptr; ++entry) current.emplace_back(*entry);
-  const auto kept = vx::kiosk_environment(current, user, home);
+  const auto kept = vx::kiosk_environment(current, account.name, account.home);
   ::clearenv();
   for (const auto& [name, value] : kept) ::setenv(name.c_str(), value.c_str(), 1);
 
-  settings.menu_folder = settings.machine.kiosk_menu.empty() ? std::string(vx::kSystemMenuFolder)
-                                                             : settings.machine.kiosk_menu;
+  settings.menu_folder =
+      vx::system_menu_choice(settings.machine, menu_account(account, settings.machine), "", true)
+          .folder;
   settings.data_file = settings.menu_folder + "/" + vx::kDataFileName;
   // A menu in the kiosk user's own folders is one that user could have
   // written: it is never used, and whoever looks after the machine hears
@@ -290,6 +393,7 @@ int main(int argc, char** argv) {
   bool ascii = false;
   bool no_mouse = false;
   bool version = false;
+  bool which = false;
   std::vector<std::string> positions;
   // A login shell is asked to run a command with -c (ssh host command, scp);
   // a kiosk account runs nothing but its menu.
@@ -308,7 +412,8 @@ int main(int argc, char** argv) {
                                                   {"--no-mouse", &no_mouse},
                                                   {"--kiosk", &kiosk},
                                                   {"--no-log", &no_log},
-                                                  {"--version", &version}},
+                                                  {"--version", &version},
+                                                  {"--which", &which}},
                                                  [&positions](const std::string& word) {
                                                    positions.push_back(word);
                                                    return std::string();
@@ -318,6 +423,13 @@ int main(int argc, char** argv) {
   if (version) {
     std::printf("m (velmarix) %s\n", vx::kVersion);
     return 0;
+  }
+  if (which) {
+    if (positions.size() > 1) {
+      std::fputs("m: --which takes one user at most\nTry 'm --help'.\n", stderr);
+      return 2;
+    }
+    return which_menu(positions, kiosk, vx::working_directory());
   }
 
   Settings settings;
@@ -355,11 +467,14 @@ int main(int argc, char** argv) {
       return 1;
     }
   } else {
-    const std::string folder = vx::absolute_path(vx::session_menu_folder(environment), start);
+    const Account account = account_of(::getpwuid(::getuid()));
+    const vx::MenuChoice choice = vx::session_menu_choice(
+        environment, [&environment, &account] { return system_choice(environment, account); });
+    const std::string folder = vx::absolute_path(choice.folder, start);
     settings.menu_folder = folder;
     settings.data_file = folder + "/" + vx::kDataFileName;
     // The menu folder itself is made by the menu's first save, not here.
-    if (folder == vx::absolute_path(vx::system_menu_folder(environment), start)) {
+    if (vx::system_source(choice.source)) {
       if (const std::string why = unreadable_because(settings.data_file); !why.empty()) {
         std::fprintf(stderr, "m: cannot read the system menu %s: %s\n", settings.data_file.c_str(),
                      why.c_str());

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "protocol/launch_protocol.h"
 #include "store/codec.h"
 #include "store/data_file.h"
+#include "store/machine_settings.h"
 #include "store/menu_text_file.h"
 #include "store/password_file.h"
 #include "types/version.h"
@@ -42,8 +44,9 @@ const char kHelp[] =
     "               or with --system only System, which starts no shell\n"
     "  --mono       monochrome colours in a new data file; also taken when m would\n"
     "               choose a monochrome display (NO_COLOR, TERM, terminal colours)\n"
-    "  --system     (root only) make DIR, by default /etc/velmarix, the menu of\n"
-    "               every user without one of their own: DIR root-owned 0755, its\n"
+    "  --system     (root only) make DIR the menu of every user without one of\n"
+    "               their own; without DIR, /etc/velmarix and every folder that a\n"
+    "               menu line of /etc/velmarix.conf names: DIR root-owned 0755, its\n"
     "               data file 0644, the passwords hashed; run on an existing DIR it\n"
     "               mends owner and modes, and puts new files of root's in place of\n"
     "               another user's\n"
@@ -193,7 +196,10 @@ int hash_passwords(const std::string& folder) {
 // --system: the menu of every user without one of their own. Run again on
 // an existing folder it mends owner and modes and hashes the passwords; a
 // folder of another user's it takes from them (see system_folder.h).
-int setup_system(const std::string& given, bool sample, bool mono, const vx::Getenv& environment) {
+// `whose` says who gets it (the folder of a menu line: some users).
+int setup_system(
+    const std::string& given, bool sample, bool mono, const vx::Getenv& environment,
+    const std::string& whose = "Every user without a menu of their own gets it when they run m.") {
   if (::geteuid() != 0) {
     std::fprintf(stderr,
                  "vxsetup: --system must be run as root: it gives %s and its files to root.\n",
@@ -225,8 +231,38 @@ int setup_system(const std::string& given, bool sample, bool mono, const vx::Get
   if (hash_passwords(folder) != 0) return 1;
   std::printf(
       "%s %s: owned by root, mode 0755; %s and %s mode 0644.\n"
-      "Every user without a menu of their own gets it when they run m.\n",
-      made ? "Made" : "Mended", folder.c_str(), vx::kDataFileName, vx::kHashFileName);
+      "%s\n",
+      made ? "Made" : "Mended", folder.c_str(), vx::kDataFileName, vx::kHashFileName,
+      whose.c_str());
+  return 0;
+}
+
+// --system without a folder: the system menu and every folder that a menu
+// line of the machine's settings names, each once, in the file's order. A
+// settings file with problems must be mended first, so that no folder is
+// made for a line that m would not take as it is written.
+int setup_system_folders(bool sample, bool mono, const vx::Getenv& environment) {
+  if (const int status = setup_system(kSystemFolder, sample, mono, environment); status != 0) {
+    return status;
+  }
+  const vx::MachineSettingsLoad machine = vx::load_machine_settings();
+  if (!machine.problem.empty()) {
+    std::fprintf(stderr, "%s\nvxsetup: no folder of its menu lines was made; mend %s first.\n",
+                 machine.problem.c_str(), vx::kMachineSettingsPath);
+    return 1;
+  }
+  std::vector<std::string> made{kSystemFolder};
+  for (const vx::MenuLine& line : machine.settings.menus) {
+    if (std::find(made.begin(), made.end(), line.folder) != made.end()) continue;
+    made.push_back(line.folder);
+    const std::string whose = "The users of line " + std::to_string(line.line) + " of " +
+                              vx::kMachineSettingsPath + " (" + vx::menu_key(line) +
+                              ") without a menu of their own get it when they run m.";
+    if (const int status = setup_system(line.folder, sample, mono, environment, whose);
+        status != 0) {
+      return status;
+    }
+  }
   return 0;
 }
 
@@ -285,9 +321,8 @@ int main(int argc, char** argv) {
   const std::string start = vx::working_directory();
   const std::string default_folder = vx::absolute_path(vx::menu_folder(environment), start);
   if (system) {
-    return setup_system(folder_argument.empty() ? std::string(kSystemFolder)
-                                                : vx::absolute_path(folder_argument, start),
-                        sample, mono, environment);
+    if (folder_argument.empty()) return setup_system_folders(sample, mono, environment);
+    return setup_system(vx::absolute_path(folder_argument, start), sample, mono, environment);
   }
   const std::string folder =
       folder_argument.empty() ? default_folder : vx::absolute_path(folder_argument, start);

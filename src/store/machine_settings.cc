@@ -1,6 +1,7 @@
 // Reading the machine's settings.
 #include "store/machine_settings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -82,7 +83,106 @@ bool drive_key(std::string_view key, char& drive) {
   return drive >= 'a' && drive <= 'z';
 }
 
+// The blank-separated words of a key.
+std::vector<std::string_view> words_of(std::string_view text) {
+  std::vector<std::string_view> words;
+  while (true) {
+    const std::size_t start = text.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return words;
+    text.remove_prefix(start);
+    const std::size_t end = std::min(text.find_first_of(" \t"), text.size());
+    words.push_back(text.substr(0, end));
+    text.remove_prefix(end);
+  }
+}
+
+// Whether a key is a menu line's: the word "menu" and what follows it.
+bool is_menu_key(std::string_view key) {
+  const std::vector<std::string_view> words = words_of(key);
+  return !words.empty() && words.front() == "menu";
+}
+
+// Whether `name` can be the name of an account or a group as useradd and
+// groupadd take it: letters, digits, '.', '_' and '-', not '-' first (it
+// would read as an option), and a '$' at the end (machine accounts).
+bool account_name(std::string_view name) {
+  if (name.empty() || name.size() > 256 || name.front() == '-') return false;
+  if (name.back() == '$') name.remove_suffix(1);
+  if (name.empty()) return false;
+  for (char c : name) {
+    const bool fits = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '.' || c == '_' || c == '-';
+    if (!fits) return false;
+  }
+  return true;
+}
+
+// Where the menu lines seen so far are, by key; and the default's line.
+struct MenuLinesGiven {
+  std::map<std::string, int, std::less<>> keys;
+  int default_line = 0;
+};
+
+// Reads one menu line into `parsed`, or names its problem.
+void add_menu_line(std::string_view key, std::string_view value, const std::string& where,
+                   int number, MenuLinesGiven& given, ParsedSettings& parsed) {
+  const std::vector<std::string_view> words = words_of(key);
+  MenuLine line;
+  line.line = number;
+  if (words.size() == 2 && words[1] == "default") {
+    line.names = MenuLine::Names::everyone;
+  } else if (words.size() == 3 && (words[1] == "user" || words[1] == "group")) {
+    line.names = words[1] == "user" ? MenuLine::Names::user : MenuLine::Names::group;
+    if (!account_name(words[2])) {
+      const std::string shown = has_control(words[2]) ? std::string("?") : std::string(words[2]);
+      parsed.problems.push_back(where + "\"" + shown + "\" cannot be a " + std::string(words[1]) +
+                                " name: use letters, digits, '.', '_' and '-', not '-' first");
+      return;
+    }
+    line.name = std::string(words[2]);
+  } else {
+    const std::string shown = has_control(key) ? std::string("?") : std::string(key);
+    parsed.problems.push_back(where + "unknown menu line \"" + shown +
+                              "\"; write menu user NAME, menu group NAME or menu default");
+    return;
+  }
+  const std::string shown = menu_key(line);
+  if (const auto earlier = given.keys.find(shown); earlier != given.keys.end()) {
+    parsed.problems.push_back(where + shown + " is given again (first on line " +
+                              std::to_string(earlier->second) + ")");
+    return;
+  }
+  given.keys.emplace(shown, number);
+  // Every user matches the default, so a line after it would be tried for
+  // nobody: the administrator meant something else.
+  if (given.default_line != 0) {
+    parsed.problems.push_back(where + shown + " can never match: menu default on line " +
+                              std::to_string(given.default_line) + " matches every user first");
+    return;
+  }
+  if (line.names == MenuLine::Names::everyone) given.default_line = number;
+  std::string problem;
+  line.folder = absolute_name(value, problem, "folder");
+  if (!problem.empty()) {
+    parsed.problems.push_back(where + shown + " " + problem);
+    return;
+  }
+  parsed.settings.menus.push_back(std::move(line));
+}
+
 }  // namespace
+
+std::string menu_key(const MenuLine& line) {
+  switch (line.names) {
+    case MenuLine::Names::user:
+      return "menu user " + line.name;
+    case MenuLine::Names::group:
+      return "menu group " + line.name;
+    case MenuLine::Names::everyone:
+      break;
+  }
+  return "menu default";
+}
 
 bool parse_duration(std::string_view text, std::chrono::seconds& duration) {
   std::chrono::seconds unit = std::chrono::minutes(1);
@@ -117,6 +217,7 @@ bool parse_duration(std::string_view text, std::chrono::seconds& duration) {
 ParsedSettings parse_machine_settings(std::string_view text) {
   ParsedSettings parsed;
   std::map<std::string, int, std::less<>> given;  // key -> its line
+  MenuLinesGiven menus_given;
   int number = 0;
   while (!text.empty()) {
     ++number;
@@ -132,6 +233,10 @@ ParsedSettings parse_machine_settings(std::string_view text) {
     }
     const std::string_view key = trimmed(line.substr(0, equals));
     const std::string_view value = trimmed(line.substr(equals + 1));
+    if (is_menu_key(key)) {
+      add_menu_line(key, value, where, number, menus_given, parsed);
+      continue;
+    }
     const std::string shown = has_control(key) ? std::string("?") : std::string(key);
     if (const auto earlier = given.find(key); earlier != given.end()) {
       parsed.problems.push_back(where + shown + " is given again (first on line " +

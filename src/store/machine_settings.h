@@ -4,10 +4,13 @@
 //
 // The file is lines of `key = value`. Blank lines and lines whose first
 // character that is not a blank is '#' are left out; blanks around the key
-// and the value do not count. A key may be given once. An unknown key or a
-// value that does not fit its key is a problem named by its line, never
-// skipped in silence: a kiosk stops on it rather than run without a limit
-// the administrator thinks is there.
+// and the value do not count. A key may be given once, except the `menu`
+// lines, whose key is `menu` and then `user NAME`, `group NAME` or
+// `default`: there may be many, in the order they are to be tried, but each
+// user, each group and the default once. An unknown key or a value that does
+// not fit its key is a problem named by its line, never skipped in silence:
+// a kiosk stops on it rather than run without a limit the administrator
+// thinks is there.
 #pragma once
 
 #include <chrono>
@@ -20,6 +23,22 @@ namespace vx {
 
 // Where the machine's settings are.
 inline constexpr const char* kMachineSettingsPath = "/etc/velmarix.conf";
+
+// A `menu` line: the menu folder of the users it names.
+struct MenuLine {
+  enum class Names {
+    user,      // menu user NAME: the account of that name
+    group,     // menu group NAME: every member of the group
+    everyone,  // menu default
+  };
+  Names names = Names::everyone;
+  std::string name;  // the user's or group's; "" for everyone
+  std::string folder;
+  int line = 0;  // where the file gives it, for messages
+};
+
+// The key of a menu line as the file writes it: "menu group students".
+std::string menu_key(const MenuLine& line);
 
 struct MachineSettings {
   // The kiosk's menu folder; "" for the system menu folder.
@@ -35,6 +54,9 @@ struct MachineSettings {
   // The host folder that is the root of each drive a kiosk names, by its
   // lower-case letter; every other drive is /.
   std::map<char, std::string> drive_roots;
+  // The menu lines, in the file's order: the first that names a user gives
+  // the menu folder of a user without one of their own.
+  std::vector<MenuLine> menus;
 };
 
 struct ParsedSettings {
