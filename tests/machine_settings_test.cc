@@ -231,3 +231,68 @@ TEST_F(MachineSettingsFileTest, ProblemsNameTheFileAndLine) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+// A user's own file holds preferences only; the machine's holds them too,
+// for everyone, and a user's own choice wins key by key.
+TEST(UserSettingsTest, PreferencesAndWhoMaySetWhat) {
+  const ParsedSettings user =
+      parse_settings("keys = extended\nidle_logout = 1\nmenu default = /x\naccessible = maybe\n",
+                     SettingsScope::user);
+  EXPECT_EQ(user.settings.preferences.keys, KeySet::extended);
+  EXPECT_FALSE(user.settings.preferences.accessible.has_value());
+  EXPECT_EQ(user.settings.idle_logout, std::chrono::seconds(0));
+  EXPECT_TRUE(user.settings.menus.empty());
+  const std::vector<std::string> expected = {
+      "line 2: \"idle_logout\" cannot be set here; a user's own file holds keys and accessible "
+      "only",
+      "line 3: \"menu default\" cannot be set here; a user's own file holds keys and accessible "
+      "only",
+      "line 4: accessible must be yes or no",
+  };
+  EXPECT_EQ(user.problems, expected);
+
+  const ParsedSettings machine =
+      parse_machine_settings("keys = classic\naccessible = yes\nkeys = fancy\n");
+  EXPECT_EQ(machine.settings.preferences.keys, KeySet::classic);
+  EXPECT_EQ(machine.settings.preferences.accessible, true);
+  EXPECT_EQ(machine.problems.size(), 1u);
+
+  const Preferences mine{KeySet::extended, std::nullopt};
+  const Preferences merged = effective_preferences(machine.settings.preferences, mine);
+  EXPECT_EQ(merged.keys, KeySet::extended);
+  EXPECT_EQ(merged.accessible, true);
+}
+
+TEST(UserSettingsTest, WhereTheFileIs) {
+  EXPECT_EQ(user_settings_path("/cfg/", "/home/ann"), "/cfg/velmarix/velmarix.conf");
+  EXPECT_EQ(user_settings_path("cfg", "/home/ann"), "/home/ann/.config/velmarix/velmarix.conf");
+  EXPECT_EQ(user_settings_path(nullptr, "/home/ann"), "/home/ann/.config/velmarix/velmarix.conf");
+  EXPECT_EQ(user_settings_path("", "/"), "/.config/velmarix/velmarix.conf");
+  EXPECT_EQ(user_settings_path(nullptr, nullptr), "");
+  EXPECT_EQ(user_settings_path(nullptr, "relative"), "");
+}
+
+class UserSettingsFileTest : public test::TempDirTest {};
+
+// The user's own file passes the trust rule as a menu folder does: one that
+// every user can write is not taken.
+TEST_F(UserSettingsFileTest, OnlyTheUsersOwnFileCounts) {
+  const std::string path = dir_.string() + "/velmarix.conf";
+  const TrustedUser me = trusted_user(::geteuid());
+  EXPECT_FALSE(load_user_settings(path, me).found);
+  std::ofstream(path) << "keys = extended\n";
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  UserSettingsLoad load = load_user_settings(path, me);
+  EXPECT_EQ(load.problem, "");
+  EXPECT_EQ(load.preferences.keys, KeySet::extended);
+  ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+  load = load_user_settings(path, me);
+  EXPECT_EQ(load.problem, path + " cannot be used: it is writable by every user (mode 0666)");
+  EXPECT_FALSE(load.preferences.keys.has_value());
+}
+
+}  // namespace
+}  // namespace vx

@@ -65,6 +65,22 @@ const Setter* setter_for(std::string_view key) {
        [](std::string_view value, MachineSettings& settings) {
          return duration_setter(value, settings.session_limit);
        }},
+      {"keys",
+       [](std::string_view value, MachineSettings& settings) {
+         if (value == "classic" || value == "extended") {
+           settings.preferences.keys = value == "classic" ? KeySet::classic : KeySet::extended;
+           return std::string();
+         }
+         return std::string("must be classic or extended");
+       }},
+      {"accessible",
+       [](std::string_view value, MachineSettings& settings) {
+         if (value == "yes" || value == "no") {
+           settings.preferences.accessible = value == "yes";
+           return std::string();
+         }
+         return std::string("must be yes or no");
+       }},
       {"notice",
        [](std::string_view value, MachineSettings& settings) {
          std::string problem;
@@ -215,6 +231,15 @@ bool parse_duration(std::string_view text, std::chrono::seconds& duration) {
 }
 
 ParsedSettings parse_machine_settings(std::string_view text) {
+  return parse_settings(text, SettingsScope::machine);
+}
+
+Preferences effective_preferences(const Preferences& machine, const Preferences& user) {
+  return Preferences{user.keys ? user.keys : machine.keys,
+                     user.accessible ? user.accessible : machine.accessible};
+}
+
+ParsedSettings parse_settings(std::string_view text, SettingsScope scope) {
   ParsedSettings parsed;
   std::map<std::string, int, std::less<>> given;  // key -> its line
   MenuLinesGiven menus_given;
@@ -233,6 +258,14 @@ ParsedSettings parse_machine_settings(std::string_view text) {
     }
     const std::string_view key = trimmed(line.substr(0, equals));
     const std::string_view value = trimmed(line.substr(equals + 1));
+    // A user chooses for themselves only; what the machine does is root's.
+    if (scope == SettingsScope::user && key != "keys" && key != "accessible") {
+      const std::string shown = has_control(key) ? std::string("?") : std::string(key);
+      parsed.problems.push_back(where + "\"" + shown +
+                                "\" cannot be set here; a user's own file holds keys and "
+                                "accessible only");
+      continue;
+    }
     if (is_menu_key(key)) {
       add_menu_line(key, value, where, number, menus_given, parsed);
       continue;
@@ -260,42 +293,62 @@ ParsedSettings parse_machine_settings(std::string_view text) {
   return parsed;
 }
 
+namespace {
+
+// A settings file read for `user` by the trust rule and parsed for `scope`:
+// `found` and `problem` as the loads above give them.
+ParsedSettings read_settings_file(const std::string& path, const TrustedUser& user,
+                                  SettingsScope scope, bool& found, std::string& problem) {
+  found = false;
+  TrustOutcome outcome;
+  const TrustedFolder folder = TrustedFolder::open(folder_of(path), user, MakeFolders::no, outcome);
+  if (!outcome.ok()) {
+    if (outcome.result == TrustOutcome::missing) return {};
+    found = true;
+    problem = path + " cannot be used: " + outcome.because(path);
+    return {};
+  }
+  const HeldRead read = read_held_file(folder, base_name(path), user, kLongestFile + 1);
+  found = read.exists;
+  if (!read.exists) return {};
+  if (!read.distrust.empty()) {
+    problem = path + " cannot be used: it " + read.distrust;
+    return {};
+  }
+  if (read.error != 0) {
+    problem = path + " cannot be read: " + std::strerror(read.error);
+    return {};
+  }
+  if (read.bytes.size() > kLongestFile) {
+    problem = path + " is longer than 64 KiB; it cannot be a settings file";
+    return {};
+  }
+  ParsedSettings parsed = parse_settings(
+      std::string_view(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()), scope);
+  for (const std::string& line : parsed.problems) {
+    if (!problem.empty()) problem += '\n';
+    problem += path + ": " + line;
+  }
+  return parsed;
+}
+
+}  // namespace
+
 MachineSettingsLoad load_machine_settings(const std::string& path) {
   MachineSettingsLoad load;
   // Root is the only one who may have written it, so it is judged as a
   // file of root's: owned by root, writable by nobody else, in folders
   // that are root's too.
-  const TrustedUser root{};
-  TrustOutcome outcome;
-  const TrustedFolder folder = TrustedFolder::open(folder_of(path), root, MakeFolders::no, outcome);
-  if (!outcome.ok()) {
-    if (outcome.result == TrustOutcome::missing) return load;
-    load.found = true;
-    load.problem = path + " cannot be used: " + outcome.because(path);
-    return load;
-  }
-  const HeldRead read = read_held_file(folder, base_name(path), root, kLongestFile + 1);
-  load.found = read.exists;
-  if (!read.exists) return load;
-  if (!read.distrust.empty()) {
-    load.problem = path + " cannot be used: it " + read.distrust;
-    return load;
-  }
-  if (read.error != 0) {
-    load.problem = path + " cannot be read: " + std::strerror(read.error);
-    return load;
-  }
-  if (read.bytes.size() > kLongestFile) {
-    load.problem = path + " is longer than 64 KiB; it cannot be a settings file";
-    return load;
-  }
-  ParsedSettings parsed = parse_machine_settings(
-      std::string_view(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()));
-  load.settings = std::move(parsed.settings);
-  for (const std::string& problem : parsed.problems) {
-    if (!load.problem.empty()) load.problem += '\n';
-    load.problem += path + ": " + problem;
-  }
+  load.settings =
+      read_settings_file(path, TrustedUser{}, SettingsScope::machine, load.found, load.problem)
+          .settings;
+  return load;
+}
+
+UserSettingsLoad load_user_settings(const std::string& path, const TrustedUser& user) {
+  UserSettingsLoad load;
+  load.preferences = read_settings_file(path, user, SettingsScope::user, load.found, load.problem)
+                         .settings.preferences;
   return load;
 }
 

@@ -15,9 +15,12 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "store/trust.h"
 
 namespace vx {
 
@@ -40,6 +43,15 @@ struct MenuLine {
 // The key of a menu line as the file writes it: "menu group students".
 std::string menu_key(const MenuLine& line);
 
+// What a user may choose for themselves: in their own velmarix.conf, or for
+// everyone in the machine's. Unset: the machine's choice, else the classic
+// behaviour.
+enum class KeySet { classic, extended };
+struct Preferences {
+  std::optional<KeySet> keys;      // keys = classic | extended
+  std::optional<bool> accessible;  // accessible = yes | no
+};
+
 struct MachineSettings {
   // The kiosk's menu folder; "" for the system menu folder.
   std::string kiosk_menu;
@@ -57,6 +69,8 @@ struct MachineSettings {
   // The menu lines, in the file's order: the first that names a user gives
   // the menu folder of a user without one of their own.
   std::vector<MenuLine> menus;
+  // The preferences of every user who sets none of their own.
+  Preferences preferences;
 };
 
 struct ParsedSettings {
@@ -68,6 +82,21 @@ struct ParsedSettings {
 // Reads the text of a settings file. The settings of lines with a problem
 // keep their defaults.
 ParsedSettings parse_machine_settings(std::string_view text);
+
+// Which keys a settings file may hold: the machine's every key, a user's
+// own only the preferences.
+enum class SettingsScope { machine, user };
+ParsedSettings parse_settings(std::string_view text, SettingsScope scope);
+
+// The preferences in force: each one the user set wins over the machine's.
+Preferences effective_preferences(const Preferences& machine, const Preferences& user);
+
+// A user's own settings file: $XDG_CONFIG_HOME/velmarix/velmarix.conf when
+// XDG_CONFIG_HOME is absolute, else $HOME/.config/velmarix/velmarix.conf
+// (both given as found, nullptr when unset); on Windows
+// %APPDATA%\velmarix\velmarix.conf, `config_home` being APPDATA there.
+// "" when neither names a folder.
+std::string user_settings_path(const char* config_home, const char* home);
 
 // A duration as the file writes it: a whole number of minutes ("15"), or a
 // number with s, m or h after it ("90s", "2h"); at most a week. False when
@@ -89,5 +118,19 @@ struct MachineSettingsLoad {
 // whoever else could write it could lift every limit. A missing file is no
 // settings at all.
 MachineSettingsLoad load_machine_settings(const std::string& path = kMachineSettingsPath);
+
+// What came of reading a user's own settings.
+struct UserSettingsLoad {
+  bool found = false;
+  Preferences preferences;
+  // Why some or all of it was not taken ("" when all was): one line each,
+  // naming the file and the line.
+  std::string problem;
+};
+
+// Reads the user's own settings file `path` (an absolute name), which the
+// trust rule must pass for `user`, as it does a menu folder. A missing file
+// is no preferences.
+UserSettingsLoad load_user_settings(const std::string& path, const TrustedUser& user);
 
 }  // namespace vx

@@ -1,10 +1,26 @@
 // Path separators on POSIX.
+#include "store/machine_settings.h"
 #include "store/paths.h"
 
 namespace vx {
 
 const char* path_separators() {
   return "/";
+}
+
+std::string user_settings_path(const char* config_home, const char* home) {
+  std::string base;
+  if (config_home != nullptr && config_home[0] == '/') {
+    base = config_home;
+  } else if (home != nullptr && home[0] == '/') {
+    base = std::string(home);
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    base += (base == "/" ? "" : "/") + std::string(".config");
+  } else {
+    return std::string();
+  }
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  return (base == "/" ? std::string() : base) + "/velmarix/velmarix.conf";
 }
 
 }  // namespace vx
