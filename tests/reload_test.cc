@@ -230,6 +230,19 @@ TEST_F(Reload, NotOverAChangeNotYetSaved) {
   EXPECT_EQ(read_bytes(kDataFileName), file_of(theirs));
 }
 
+// A menu folder without a data file shows the built-in settings until an
+// administrator puts one there.
+TEST_F(Reload, AFirstFileIsTakenToo) {
+  console.set_video_mode(kColourMode);
+  ASSERT_EQ(app.data_file.load(app.store).result, LoadResult::missing);
+  const MenuStore theirs = menus({{"Theirs", {"t0"}}});
+  later([&theirs] { write_data(file_of(theirs), false); });
+  backend.push_seconds(1);
+  loop();
+  EXPECT_TRUE(test::same_store(app.store, theirs));
+  EXPECT_EQ(shown(0, kMenuBarLeft), "Theirs");
+}
+
 // A new file that is refused, cannot be read, is gone or is cut short (one
 // written in place, caught half-way) leaves the menus as they were; the user
 // is told once, until a key, and a good file after it is taken.
