@@ -114,6 +114,43 @@ TEST_F(DataFileSession, AnotherSessionsChangeIsNeverOverwritten) {
   EXPECT_EQ(read_bytes(kDataFileName), file_of(store_a));
 }
 
+// The stamp tells another program's write from the session's own without
+// reading the file: its own save is no change; the same bytes renamed over
+// it are one, as is a file written in place, and a link's target rewritten.
+TEST_F(DataFileSession, TheStampTellsAnotherWriteFromItsOwn) {
+  std::filesystem::create_directory("real");
+  ASSERT_EQ(::symlink("real/menu.dat", "linked.dat"), 0);
+  MenuStore store = fresh();
+  write_bytes(kDataFileName, file_of(store));
+  write_bytes("real/menu.dat", file_of(store));
+  DataFile file(kDataFileName), linked("linked.dat");
+  ASSERT_EQ(file.load(store).result, LoadResult::loaded);
+  ASSERT_EQ(linked.load(store).result, LoadResult::loaded);
+  EXPECT_TRUE(file.stamp().exists);
+  EXPECT_EQ(file.current_stamp(), file.stamp());
+  EXPECT_EQ(linked.current_stamp(), linked.stamp());
+
+  add_menu(store, "Own");
+  ASSERT_EQ(file.save(store).result, SaveResult::written);
+  EXPECT_EQ(file.current_stamp(), file.stamp()) << "its own save";
+
+  write_bytes("other.dat", file_of(store));
+  std::filesystem::rename("other.dat", kDataFileName);
+  EXPECT_NE(file.current_stamp(), file.stamp()) << "the same bytes renamed over it";
+  ASSERT_EQ(file.load(store).result, LoadResult::loaded);
+  EXPECT_EQ(file.current_stamp(), file.stamp());
+
+  add_menu(store, "Theirs");
+  write_bytes(kDataFileName, file_of(store));
+  EXPECT_NE(file.current_stamp(), file.stamp()) << "written in place";
+  write_bytes("real/menu.dat", file_of(store));
+  EXPECT_NE(linked.current_stamp(), linked.stamp()) << "the link's target written";
+
+  std::filesystem::remove(kDataFileName);
+  EXPECT_FALSE(file.current_stamp().exists);
+  EXPECT_EQ(file.current_stamp().error, ENOENT);
+}
+
 // A file that is there but cannot be read is never replaced, and reading it
 // never waits: the menu runs on the defaults and every save says it cannot
 // create the file.

@@ -11,14 +11,26 @@ void HeadlessBackend::present(const ConsoleView&) {
   ++presents_;
 }
 
+void HeadlessBackend::run_actions() {
+  while (!script_.empty() && script_.front().action) {
+    // Taken off first: the action may push more steps.
+    const std::function<void()> action = std::move(script_.front().action);
+    script_.pop_front();
+    action();
+  }
+}
+
 bool HeadlessBackend::input_waiting() {
+  run_actions();
   return !script_.empty() && script_.front().seconds == 0;
 }
 
 InputEvent HeadlessBackend::read_input() {
+  run_actions();
   while (!script_.empty() && script_.front().seconds > 0) {
     time_ += script_.front().seconds;
     script_.pop_front();
+    run_actions();
   }
   if (script_.empty()) throw ScriptEnded{};
   InputEvent event = script_.front().event;
@@ -27,7 +39,7 @@ InputEvent HeadlessBackend::read_input() {
 }
 
 void HeadlessBackend::wait_input_or_tick() {
-  if (input_waiting()) return;
+  if (input_waiting()) return;  // actions at the front have run
   if (script_.empty()) throw ScriptEnded{};
   // One second passes.
   ++time_;

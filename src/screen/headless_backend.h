@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "screen/backend.h"
@@ -30,6 +31,10 @@ class HeadlessBackend : public Backend {
   void push_seconds(int seconds) {
     if (seconds > 0) script_.push_back({{}, seconds});
   }
+  // Something that happens outside the program at this point of the script,
+  // such as another program writing a file: run when the program next asks
+  // for input or waits, once what comes before it is used up.
+  void push_action(std::function<void()> action) { script_.push_back({{}, 0, std::move(action)}); }
 
   int bells() const { return bells_; }
   int presents() const { return presents_; }
@@ -46,9 +51,12 @@ class HeadlessBackend : public Backend {
 
  private:
   struct Step {
-    InputEvent event;  // valid when seconds is 0
+    InputEvent event;  // valid when seconds is 0 and there is no action
     int seconds;
+    std::function<void()> action{};
   };
+  // Runs the actions at the front of the script.
+  void run_actions();
   std::deque<Step> script_;
   std::int64_t time_;
   int bells_ = 0;

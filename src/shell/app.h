@@ -26,6 +26,12 @@ struct App {
   bool kiosk = false;
   // Wrong passwords in a row, counted on from what `m` said at the start.
   GateRecord gate_record{};
+  // The data file as the main loop last saw it when a reload could not take
+  // it: that version is neither read nor told of again.
+  FileStamp refused_stamp{};
+  // A notice stands in the status area, over the clock's row, until the
+  // next key or click.
+  bool notice_standing = false;
 };
 
 // The highlight: a menu, and an entry or -1 while the menu column has the focus.

@@ -11,6 +11,7 @@
 #include "screen/painter.h"
 #include "shell/clock.h"
 #include "shell/list_editing.h"
+#include "shell/reloading.h"
 #include "shell/saving.h"
 #include "types/keys.h"
 
@@ -225,10 +226,15 @@ void main_loop(App& app, Selection& selection) {
     InputEvent input = InputEvent::of_key(0);
     // Sleeps between seconds instead of polling: the clock only changes once
     // a second, and the idle test only at whole seconds. A mouse event ends
-    // the idle time as a key does.
+    // the idle time as a key does. A data file that someone else changed is
+    // looked for on the same tick, between commands only: no wakeup of its
+    // own, and no dialog or prompt is ever half-way when the menus change.
     while (!con.input_waiting()) {
+      if (watch_data_file(app, selection)) {
+        draw_lists(con, app.store, selection.menu_index, selection.item_index);
+      }
       const std::int64_t now = con.now();
-      show_clock(con, app.store, now);
+      if (!app.notice_standing) show_clock(con, app.store, now);
       if (app.store.saver_seconds != 0 &&
           static_cast<std::int32_t>(now - idle_start) > std::int32_t{app.store.saver_seconds}) {
         input.key = 's';
@@ -238,6 +244,11 @@ void main_loop(App& app, Selection& selection) {
     }
     // A key pressed as the idle time ran out wins over the screen saver.
     if (con.input_waiting()) input = con.read_input();
+    // A notice is read by now; the key or click does what it always does.
+    if (app.notice_standing) {
+      app.notice_standing = false;
+      show_status(con, app.store);
+    }
     // A paste is text for a field; here it would be command keys.
     if (input.kind == InputEvent::Kind::paste) continue;
     const Reaction reaction = input.kind == InputEvent::Kind::mouse

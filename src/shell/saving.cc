@@ -32,6 +32,20 @@ void keep_in_range(const MenuStore& store, Selection& selection) {
   }
 }
 
+// Why a data file cannot be read, as the rest of "Cannot read FILE: ...".
+std::string unreadable_reason(int error) {
+  switch (error) {
+    case EISDIR:
+      return "it is a folder";
+    case ENODEV:
+      return "it is not a regular file";
+    case ENOENT:
+      return "it is a link to a missing file";
+    default:
+      return std::strerror(error);
+  }
+}
+
 }  // namespace
 
 std::string save_message(const SaveOutcome& outcome, const std::string& name) {
@@ -85,21 +99,8 @@ void show_message(App& app, const std::string& message) {
 
 std::string load_message(const LoadOutcome& outcome, const DataFile& file) {
   if (outcome.result == LoadResult::unreadable) {
-    std::string why;
-    switch (outcome.error) {
-      case EISDIR:
-        why = "it is a folder";
-        break;
-      case ENODEV:
-        why = "it is not a regular file";
-        break;
-      case ENOENT:
-        why = "it is a link to a missing file";
-        break;
-      default:
-        why = std::strerror(outcome.error);
-    }
-    return "Cannot read " + file.name() + ": " + why + "; built-in settings.";
+    return "Cannot read " + file.name() + ": " + unreadable_reason(outcome.error) +
+           "; built-in settings.";
   }
   if (outcome.result == LoadResult::untrusted) {
     return "Refusing " + file.name() + ": " + outcome.reason + "; built-in settings.";
@@ -111,6 +112,23 @@ std::string load_message(const LoadOutcome& outcome, const DataFile& file) {
   // Until it carries the mark, a lost hash file would open every gate.
   if (file.lacks_hashed_mark()) {
     return file.name() + " lacks the mark of hashed passwords; the next save adds it.";
+  }
+  return std::string();
+}
+
+std::string reload_message(const LoadOutcome& outcome, const DataFile& file) {
+  constexpr const char* kKept = "; the menus stay as they were.";
+  switch (outcome.result) {
+    case LoadResult::loaded:
+      if (!outcome.cut_short) return std::string();
+      return "The changed " + file.name() + " is cut short" + kKept;
+    case LoadResult::missing:
+      return file.name() + " is gone" + kKept;
+    case LoadResult::unreadable:
+      return "Cannot read the changed " + file.name() + ": " + unreadable_reason(outcome.error) +
+             kKept;
+    case LoadResult::untrusted:
+      return "Refusing the changed " + file.name() + ": " + outcome.reason + kKept;
   }
   return std::string();
 }

@@ -32,6 +32,11 @@ void show_message(App& app, const std::string& message);
 // not be read; "" when there is nothing to tell.
 std::string load_message(const LoadOutcome& outcome, const DataFile& file);
 
+// What the user is told of a changed data file that the menu did not take
+// while it ran, the menus staying as they were: one that the trust rule
+// refuses, that cannot be read, that is gone or that is cut short.
+std::string reload_message(const LoadOutcome& outcome, const DataFile& file);
+
 // Saves a finished change. A failure is shown in the status area until a
 // key is pressed; then the store is read again from the file, so that the
 // menu never shows a change that is not on disk (and shows one that another

@@ -96,6 +96,8 @@ class StreamReader {
     for (std::size_t i = 0; i < count; ++i) visit(slots[i]);
     skip(sizeof(T) * surplus);
   }
+  // Whether every field read so far was there whole.
+  bool whole() const { return !short_; }
 
  private:
   // Low byte first; a word cut short keeps its old high byte.
@@ -109,13 +111,18 @@ class StreamReader {
   }
   void bytes(void* data, std::size_t size) {
     std::size_t n = std::min(size, in_.size() - pos_);
+    if (n < size) short_ = true;
     if (n > 0) std::memcpy(data, in_.data() + pos_, n);
     pos_ += n;
   }
-  void skip(std::size_t size) { pos_ += std::min(size, in_.size() - pos_); }
+  void skip(std::size_t size) {
+    if (size > in_.size() - pos_) short_ = true;
+    pos_ += std::min(size, in_.size() - pos_);
+  }
 
   const Bytes& in_;
   std::size_t pos_ = 0;
+  bool short_ = false;
 };
 
 }  // namespace
@@ -126,11 +133,12 @@ Bytes encode_store(const MenuStore& store) {
   return out.take();
 }
 
-void decode_store(MenuStore& store, const Bytes& stream) {
+bool decode_store(MenuStore& store, const Bytes& stream) {
   StreamReader in(stream);
   visit_store(store, in);
   // A negative delay would count as run out on every pass.
   if (store.saver_seconds < 0) store.saver_seconds = 0;
+  return in.whole();
 }
 
 Bytes expand_newlines(const Bytes& stream) {

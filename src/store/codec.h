@@ -20,7 +20,8 @@ Bytes encode_store(const MenuStore& store);
 // Reads a record stream into the store in place. Where the stream ends, the
 // field being read keeps the rest of its old bytes and later fields keep
 // their values. Counts above 16 are clamped and the surplus records skipped.
-void decode_store(MenuStore& store, const Bytes& stream);
+// False when the stream ended before the last field its counts call for.
+bool decode_store(MenuStore& store, const Bytes& stream);
 
 // Every 0x0A becomes 0x0D 0x0A; nothing else changes.
 Bytes expand_newlines(const Bytes& stream);

@@ -103,6 +103,7 @@ LoadOutcome DataFile::load(MenuStore& store) {
   passwords_ = Passwords{};
   hash_text_.clear();
   const TrustOutcome held = hold(MakeFolders::no);
+  stamp_ = current_stamp();
   // A folder yet to be made holds nothing; the first save makes it.
   if (held.result == TrustOutcome::missing && !folder_.held()) {
     return LoadOutcome{LoadResult::missing, 0, ""};
@@ -136,7 +137,7 @@ LoadOutcome DataFile::load(MenuStore& store) {
   passwords_ = read_passwords(folder_, user_);
   hash_text_ = passwords_.state == HashState::hashed ? hash_file_text(passwords_.hashes) : "";
   if (!exists_) return LoadOutcome{LoadResult::missing, 0, ""};
-  decode_store(store, collapse_newlines(known_));
+  const bool whole = decode_store(store, collapse_newlines(known_));
   marked_ = has_hashed_mark(store);
   clear_hashed_mark(store);
   // A hashed menu whose hash file is gone keeps its gates shut.
@@ -145,7 +146,9 @@ LoadOutcome DataFile::load(MenuStore& store) {
     passwords_.reason = "is missing; no password opens";
   }
   normal_ = file_bytes(store);
-  return LoadOutcome{};
+  LoadOutcome outcome;
+  outcome.cut_short = !whole;
+  return outcome;
 }
 
 SaveOutcome DataFile::save(const MenuStore& store, const LockWait& wait) {
@@ -205,7 +208,24 @@ SaveOutcome DataFile::save(const MenuStore& store, const LockWait& wait) {
   marked_ = passwords_.state == HashState::hashed;
   known_ = std::move(bytes);
   normal_ = known_;
+  // Still under the lock, so no other save's file can be taken for this one.
+  stamp_ = current_stamp();
   return SaveOutcome{};
+}
+
+bool DataFile::unsaved(const MenuStore& store) const {
+  const std::string hash_text =
+      passwords_.state == HashState::hashed ? hash_file_text(passwords_.hashes) : "";
+  if (hash_text != hash_text_) return true;
+  // With no file the store holds the built-in settings: a change would have
+  // made the file.
+  if (!exists_) return false;
+  const Bytes bytes = file_bytes(store);
+  return bytes != known_ && bytes != normal_;
+}
+
+FileStamp DataFile::current_stamp() const {
+  return folder_.held() ? stamp_held_file(folder_, name()) : FileStamp{};
 }
 
 ChangeRefusal DataFile::change_refusal() const {

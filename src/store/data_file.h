@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "store/held_files.h"
 #include "store/password_file.h"
 #include "store/replace_file.h"
 #include "store/trust.h"
@@ -26,6 +27,10 @@ struct LoadOutcome {
   LoadResult result = LoadResult::loaded;
   int error = 0;       // an errno value for unreadable
   std::string reason;  // for untrusted: "it is writable by every user (mode 0666)"
+  // Loaded, but the file ends before the last field its counts call for:
+  // the store keeps its values there. Taken at start; while the menu runs,
+  // most likely a file caught half-written.
+  bool cut_short = false;
 };
 
 enum class SaveResult {
@@ -107,6 +112,17 @@ class DataFile {
   // Whether a save could succeed now, checked before a change is begun.
   ChangeRefusal change_refusal() const;
 
+  // Whether the store holds what the file does not: a change that a save
+  // would write (to the file, or to the hash file).
+  bool unsaved(const MenuStore& store) const;
+
+  // The data file's stamp when this session last read it (taken just before
+  // the read, so a change during the read shows as a later one) or wrote it
+  // (under the save lock), and as it stands now: one stat through the held
+  // folder, nothing read. Both are empty while no folder is held.
+  const FileStamp& stamp() const { return stamp_; }
+  FileStamp current_stamp() const;
+
   // The passwords as load found them in the hash file beside the data file;
   // new hashes set here are written by the next save.
   const Passwords& passwords() const { return passwords_; }
@@ -141,6 +157,7 @@ class DataFile {
   bool marked_ = false;  // whether they held the hashed mark
   Passwords passwords_;
   std::string hash_text_;  // what the hash file held when last read or written
+  FileStamp stamp_;
 };
 
 // One load and save for a program that only reads the file, or writes a

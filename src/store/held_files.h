@@ -27,6 +27,28 @@ struct HeldRead {
   bool ok() const { return error == 0 && distrust.empty(); }
 };
 
+// What tells one version of a file from another without reading it: which
+// file has the name (a file put in its place by a rename is another), its
+// size and when it was last written, to the nanosecond where the system
+// keeps that. A file rewritten in place to the same size within one step of
+// the file system's clock looks the same.
+struct FileStamp {
+  bool exists = false;
+  int error = 0;  // an errno value when the name could not be looked at (ENOENT: no file)
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;  // the inode, or the Windows file index
+  std::int64_t size = 0;
+  std::int64_t written_seconds = 0;
+  std::int64_t written_nanoseconds = 0;
+
+  bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of `name` in `folder` as it stands: one stat relative to the
+// folder (a link followed to its target), nothing opened or read, so that
+// it can be asked every second.
+FileStamp stamp_held_file(const TrustedFolder& folder, const std::string& name);
+
 // Reads `name` in `folder`, at most `limit` bytes, never waiting: a FIFO or
 // a device is not read (ENODEV; EISDIR for a folder), nor a link (ELOOP).
 // A file that the rule refuses for `user` gives EPERM and the reason.

@@ -61,6 +61,22 @@ HeldRead read_held_file(const TrustedFolder& folder, const std::string& name,
   return read;
 }
 
+FileStamp stamp_held_file(const TrustedFolder& folder, const std::string& name) {
+  FileStamp stamp;
+  struct stat info {};
+  if (::fstatat(folder.fd(), name.c_str(), &info, 0) != 0) {
+    stamp.error = errno;
+    return stamp;
+  }
+  stamp.exists = true;
+  stamp.device = static_cast<std::uint64_t>(info.st_dev);
+  stamp.file = static_cast<std::uint64_t>(info.st_ino);
+  stamp.size = static_cast<std::int64_t>(info.st_size);
+  stamp.written_seconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+  stamp.written_nanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+  return stamp;
+}
+
 HeldLock::~HeldLock() {
   if (fd_ >= 0) ::close(static_cast<int>(fd_));
 }

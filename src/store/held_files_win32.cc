@@ -1,8 +1,11 @@
 // The files of a held menu folder on Windows, where a held folder is its
 // path: the path-based calls, unchanged.
+#include <windows.h>
+
 #include <cerrno>
 
 #include "store/held_files.h"
+#include "store/win32_system.h"
 
 namespace vx {
 
@@ -15,6 +18,31 @@ HeldRead read_held_file(const TrustedFolder& folder, const std::string& name, co
     read.error = 0;
   }
   return read;
+}
+
+FileStamp stamp_held_file(const TrustedFolder& folder, const std::string& name) {
+  FileStamp stamp;
+  // No access is asked for, only the file's information, so no other
+  // program's sharing refuses it.
+  OwnedHandle file(::CreateFileW(wide_path(folder.path_of(name)).c_str(), 0,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!file.valid() || ::GetFileInformationByHandle(file.get(), &info) == 0) {
+    stamp.error = last_errno();
+    return stamp;
+  }
+  stamp.exists = true;
+  stamp.device = info.dwVolumeSerialNumber;
+  stamp.file = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  stamp.size =
+      static_cast<std::int64_t>((std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
+  // In steps of 100 nanoseconds.
+  const std::uint64_t written = (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                info.ftLastWriteTime.dwLowDateTime;
+  stamp.written_seconds = static_cast<std::int64_t>(written / 10000000);
+  stamp.written_nanoseconds = static_cast<std::int64_t>(written % 10000000 * 100);
+  return stamp;
 }
 
 HeldLock::~HeldLock() = default;
