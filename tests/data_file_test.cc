@@ -126,7 +126,7 @@ TEST_F(DataFileSession, TheStampTellsAnotherWriteFromItsOwn) {
   DataFile file(kDataFileName), linked("linked.dat");
   ASSERT_EQ(file.load(store).result, LoadResult::loaded);
   ASSERT_EQ(linked.load(store).result, LoadResult::loaded);
-  EXPECT_TRUE(file.stamp().exists);
+  EXPECT_TRUE(file.stamp().data.exists);
   EXPECT_EQ(file.current_stamp(), file.stamp());
   EXPECT_EQ(linked.current_stamp(), linked.stamp());
 
@@ -147,8 +147,8 @@ TEST_F(DataFileSession, TheStampTellsAnotherWriteFromItsOwn) {
   EXPECT_NE(linked.current_stamp(), linked.stamp()) << "the link's target written";
 
   std::filesystem::remove(kDataFileName);
-  EXPECT_FALSE(file.current_stamp().exists);
-  EXPECT_EQ(file.current_stamp().error, ENOENT);
+  EXPECT_FALSE(file.current_stamp().data.exists);
+  EXPECT_EQ(file.current_stamp().data.error, ENOENT);
 }
 
 // A file that is there but cannot be read is never replaced, and reading it

@@ -43,7 +43,7 @@ class Reload : public test::ProgramTest {
     save_data(on_disk);
     console.set_video_mode(kColourMode);
     app.store = default_store(kColourDefaults);
-    app.refused_stamp = FileStamp{};
+    app.refused_stamp = DataFile::Stamp{};
     ASSERT_EQ(app.data_file.load(app.store).result, LoadResult::loaded);
     selection = at;
     fill_screen(console, app.store);
@@ -332,6 +332,29 @@ TEST_F(Reload, TheHashFileIsReadWithIt) {
       EXPECT_EQ(status_text(), "The file velmarix.hash is writable by every user (mode 0666).");
     }
   }
+}
+
+// A password changed alone rewrites only the hash file: the menus are the
+// same, but the password that opened them yesterday must not open them in
+// a menu left open since.
+TEST_F(Reload, APasswordPushedAloneIsTakenToo) {
+  MenuStore store = menus({{"Same", {"s0"}}});
+  set_hashed_mark(store);
+  const auto hashes = [](const char* program) {
+    const std::string text = hash_password(program) + "\n\n";
+    return Bytes(text.begin(), text.end());
+  };
+  write_bytes(kHashFileName, hashes("old"));
+  backend.push_seconds(1);
+  open(store, {0, -1});
+  ASSERT_TRUE(password_matches(app.store, app.data_file.passwords(), PasswordKind::program, "old"));
+  later([&hashes] { write_bytes(kHashFileName, hashes("new")); });
+  backend.push_seconds(1);
+  backend.push_seconds(1);
+  loop();
+  EXPECT_FALSE(
+      password_matches(app.store, app.data_file.passwords(), PasswordKind::program, "old"));
+  EXPECT_TRUE(password_matches(app.store, app.data_file.passwords(), PasswordKind::program, "new"));
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ struct App {
   GateRecord gate_record{};
   // The data file as the main loop last saw it when a reload could not take
   // it: that version is neither read nor told of again.
-  FileStamp refused_stamp{};
+  DataFile::Stamp refused_stamp{};
   // A notice stands in the status area, over the clock's row, until the
   // next key or click.
   bool notice_standing = false;

@@ -60,7 +60,7 @@ void show_notice(App& app, const std::string& message) {
 }
 
 bool watch_data_file(App& app, Selection& selection) {
-  const FileStamp now = app.data_file.current_stamp();
+  const DataFile::Stamp now = app.data_file.current_stamp();
   if (now == app.data_file.stamp() || now == app.refused_stamp) return false;
   // Never read over a change that is not in the file: its save compares
   // the file with what this session read, finds it changed, says so and

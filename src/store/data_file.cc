@@ -224,8 +224,9 @@ bool DataFile::unsaved(const MenuStore& store) const {
   return bytes != known_ && bytes != normal_;
 }
 
-FileStamp DataFile::current_stamp() const {
-  return folder_.held() ? stamp_held_file(folder_, name()) : FileStamp{};
+DataFile::Stamp DataFile::current_stamp() const {
+  if (!folder_.held()) return Stamp{};
+  return Stamp{stamp_held_file(folder_, name()), stamp_held_file(folder_, kHashFileName)};
 }
 
 ChangeRefusal DataFile::change_refusal() const {

@@ -116,12 +116,19 @@ class DataFile {
   // would write (to the file, or to the hash file).
   bool unsaved(const MenuStore& store) const;
 
-  // The data file's stamp when this session last read it (taken just before
-  // the read, so a change during the read shows as a later one) or wrote it
-  // (under the save lock), and as it stands now: one stat through the held
-  // folder, nothing read. Both are empty while no folder is held.
-  const FileStamp& stamp() const { return stamp_; }
-  FileStamp current_stamp() const;
+  // The stamps of the data file and of the hash file beside it when this
+  // session last read them (taken just before the read, so a change during
+  // the read shows as a later one) or wrote them (under the save lock), and
+  // as they stand now: a stat of each through the held folder, nothing
+  // read. A new password pushed alone changes only the hash file. Both are
+  // empty while no folder is held.
+  struct Stamp {
+    FileStamp data;
+    FileStamp hash;
+    bool operator==(const Stamp&) const = default;
+  };
+  const Stamp& stamp() const { return stamp_; }
+  Stamp current_stamp() const;
 
   // The passwords as load found them in the hash file beside the data file;
   // new hashes set here are written by the next save.
@@ -157,7 +164,7 @@ class DataFile {
   bool marked_ = false;  // whether they held the hashed mark
   Passwords passwords_;
   std::string hash_text_;  // what the hash file held when last read or written
-  FileStamp stamp_;
+  Stamp stamp_;
 };
 
 // One load and save for a program that only reads the file, or writes a
