@@ -555,11 +555,14 @@ TEST_F(MenuTextFile, NothingIsWrittenOnAnyError) {
                                                     ": an [entry] before any [menu]"});
   EXPECT_EQ(read_bytes("velmarix.dat"), original);
 
-  // A data file marked read-only is never replaced, also by root.
+  // A data file marked read-only is never replaced, also by root, and the
+  // refusal says so rather than "Permission denied", which root never gets.
   ::chmod("velmarix.dat", 0400);
   result = import_data_file(good, "velmarix.dat");
   EXPECT_EQ(result.errors,
-            std::vector<std::string>{"cannot write velmarix.dat: Permission denied"});
+            std::vector<std::string>{
+                "cannot write velmarix.dat: it is marked read-only (mode 0400); "
+                "give its owner write permission (chmod u+w) to let it be replaced"});
   EXPECT_EQ(read_bytes("velmarix.dat"), original);
 
   // A data file that cannot be read gives no passwords to keep, so nothing is written.
@@ -665,6 +668,21 @@ TEST_F(MenuTextFile, BothPasswordsInTheTextReplaceABrokenHashFile) {
     EXPECT_TRUE(hash_matches(read.program, "p"));
     EXPECT_TRUE(hash_matches(read.config, "c"));
   }
+}
+
+// A read-only file is named as such, whichever of the two it is.
+TEST_F(MenuTextFile, AReadOnlyHashFileIsNamed) {
+  MenuStore marked = built_in();
+  set_hashed_mark(marked);
+  write_bytes("velmarix.dat", expand_newlines(encode_store(marked)));
+  write_bytes(kHashFileName, Bytes{'\n', '\n'});
+  ::chmod(kHashFileName, 0444);
+  const ImportResult result = import_data_file("config_password = \"c\"\n", "velmarix.dat");
+  EXPECT_EQ(result.errors,
+            std::vector<std::string>{std::string("cannot write velmarix.dat: ") + kHashFileName +
+                                     " is marked read-only (mode 0444); give its owner write "
+                                     "permission (chmod u+w) to let it be replaced"});
+  EXPECT_EQ(read_bytes(kHashFileName), (Bytes{'\n', '\n'}));
 }
 
 TEST_F(MenuTextFile, ExportOfAMissingFileSaysSo) {

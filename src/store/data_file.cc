@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -68,6 +69,18 @@ std::string save_failure_reason(const SaveOutcome& outcome) {
     case SaveResult::cannot_create:
     case SaveResult::write_failed:
       break;
+  }
+  if (outcome.read_only != ReadOnlyFile::none) {
+    const std::string file =
+        outcome.read_only == ReadOnlyFile::hash_file ? std::string(kHashFileName) : "it";
+    if (outcome.mode < 0) {
+      return file + " is marked read-only; clear its read-only attribute (attrib -r) to let it " +
+             "be replaced";
+    }
+    char mode[16];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(outcome.mode));
+    return file + " is marked read-only (mode " + mode +
+           "); give its owner write permission (chmod u+w) to let it be replaced";
   }
   // strerror(0) is "Success", which a failure must never say.
   if (outcome.error == 0) return "the system gave no reason";
@@ -165,12 +178,26 @@ SaveOutcome DataFile::save(const MenuStore& store, const LockWait& wait) {
                          held.result == TrustOutcome::failed ? held.error : EPERM};
     }
   }
-  // The refusal replace_file_at would give, asked first: no lock file is
-  // made for a save that cannot happen.
+  // The refusals replace_file_at would give, asked first: no lock file is
+  // made for a save that cannot happen, and a file marked read-only is
+  // named as such, not by the system's word for it.
+  auto refusal = [](const RefusalOutcome& refused, ReadOnlyFile file) {
+    SaveOutcome outcome{SaveResult::cannot_create, refused.error};
+    if (refused.refusal == Refusal::read_only) {
+      outcome.read_only = file;
+      outcome.mode = refused.mode;
+    }
+    return outcome;
+  };
   if (const RefusalOutcome refused =
           replace_refusal_at(file_.folder, file_.name, FileMode::keep_existing);
       !refused.ok()) {
-    return SaveOutcome{SaveResult::cannot_create, refused.error};
+    return refusal(refused, ReadOnlyFile::data_file);
+  }
+  if (const RefusalOutcome refused =
+          replace_refusal_at(folder_, kHashFileName, FileMode::readable_by_all);
+      hash_text != hash_text_ && !refused.ok()) {
+    return refusal(refused, ReadOnlyFile::hash_file);
   }
   HeldLock lock;
   int error = 0;

@@ -37,17 +37,29 @@ enum class SaveResult {
   write_failed,
 };
 
+// Which file refused a save by being marked read-only: its owner-write bit
+// clear (the read-only attribute on Windows), which every save respects,
+// root's too, as the statement of whoever marked it.
+enum class ReadOnlyFile { none, data_file, hash_file };
+
 struct SaveOutcome {
   SaveResult result = SaveResult::written;
-  int error = 0;  // an errno value for cannot_create and write_failed
+  // An errno value for cannot_create and write_failed.
+  int error = 0;
+  // For cannot_create: the file marked read-only, if that was the reason,
+  // and its permission bits (-1 where files have none).
+  ReadOnlyFile read_only = ReadOnlyFile::none;
+  int mode = -1;
 
   bool ok() const { return result == SaveResult::written || result == SaveResult::unchanged; }
 };
 
 // Why a save did not succeed, as the rest of "cannot write FILE: ...", for
 // programs that say so in words of their own: "another session is saving
-// the menus", "it was changed meanwhile", or the system's words for the
-// error. "" for a save that succeeded.
+// the menus", "it was changed meanwhile", "it is marked read-only (mode
+// 0444); give its owner write permission (chmod u+w) to let it be
+// replaced", or the system's words for the error. "" for a save that
+// succeeded.
 std::string save_failure_reason(const SaveOutcome& outcome);
 
 // Why this run cannot change the menus; the same checks the save makes.
