@@ -35,7 +35,7 @@ const char kHelp[] =
     "       vxsetup --system [--sample] [--mono] [DIR]\n"
     "       vxsetup --hash-passwords [DIR]\n"
     "       vxsetup --export [--passwords] [DIR]\n"
-    "       vxsetup --import FILE [DIR]\n"
+    "       vxsetup --import FILE [--allow-empty] [DIR]\n"
     "Makes the menu folder DIR for m and, when it holds no velmarix.dat yet, a data\n"
     "file with the built-in settings; an existing data file is never changed.\n"
     "  --sample     add sample menus to a new data file: Editors, System and Shell,\n"
@@ -52,6 +52,8 @@ const char kHelp[] =
     "  --passwords  with --export, the passwords too (or their hashes)\n"
     "  --import FILE  replace the data file of DIR with the text in FILE (- for\n"
     "               standard input), after checking every line\n"
+    "  --allow-empty  with --import, take a text that gives no settings and no\n"
+    "               sections, which leaves no menus\n"
     "  --version    print the version\n"
     "DIR defaults to $VELMARIX_HOME, else ${XDG_DATA_HOME:-$HOME/.local/share}/velmarix,\n"
     "which is the folder m uses.\n";
@@ -97,8 +99,27 @@ bool make_data_file(const std::string& path, vx::MenuStore store, bool mono,
   return false;
 }
 
+// What messages call a text's source.
+std::string source_name(const std::string& source) {
+  return source == "-" ? "standard input" : source;
+}
+
+// Every error of a text on stderr, as compilers write theirs so that editors
+// and tools find the line: "NAME:LINE: MESSAGE", or "NAME: MESSAGE" for the
+// text as a whole.
+void print_text_errors(const std::string& name, const std::vector<vx::TextError>& errors) {
+  for (const vx::TextError& error : errors) {
+    if (error.line > 0) {
+      std::fprintf(stderr, "%s:%d: %s\n", name.c_str(), error.line, error.message.c_str());
+    } else {
+      std::fprintf(stderr, "%s: %s\n", name.c_str(), error.message.c_str());
+    }
+  }
+}
+
 // --import: every line is checked before the data file is replaced.
-int import_folder(const std::string& source, const std::string& folder) {
+int import_folder(const std::string& source, const std::string& folder,
+                  const vx::ImportOptions& options) {
   std::string text, error;
   if (!vx::read_text_source(source, text, error)) {
     std::fprintf(stderr, "vxsetup: %s\n", error.c_str());
@@ -108,15 +129,10 @@ int import_folder(const std::string& source, const std::string& folder) {
     return cannot_create_folder(folder);
   }
   const std::string data_path = folder + "/" + vx::kDataFileName;
-  const vx::ImportResult result = vx::import_data_file(text, data_path);
-  const std::string name = source == "-" ? "standard input" : source;
-  for (const std::string& message : result.errors) {
-    if (message.rfind("line ", 0) == 0) {
-      std::fprintf(stderr, "vxsetup: %s: %s\n", name.c_str(), message.c_str());
-    } else {
-      std::fprintf(stderr, "vxsetup: %s\n", message.c_str());
-    }
-  }
+  const vx::FileImportResult result = vx::import_data_file(text, data_path, options);
+  const std::string name = source_name(source);
+  print_text_errors(name, result.errors);
+  if (!result.failure.empty()) std::fprintf(stderr, "vxsetup: %s\n", result.failure.c_str());
   if (!result.ok()) return 1;
   std::printf("Imported %s into %s.\n", name.c_str(), data_path.c_str());
   return 0;
@@ -243,6 +259,7 @@ int main(int argc, char** argv) {
   bool export_text = false;
   bool passwords = false;
   bool import_text = false;
+  bool allow_empty = false;
   bool system = false;
   bool hash = false;
   bool version = false;
@@ -254,6 +271,7 @@ int main(int argc, char** argv) {
                                    {"--export", &export_text},
                                    {"--passwords", &passwords},
                                    {"--import", &import_text},
+                                   {"--allow-empty", &allow_empty},
                                    {"--system", &system},
                                    {"--hash-passwords", &hash},
                                    {"--version", &version}},
@@ -279,6 +297,7 @@ int main(int argc, char** argv) {
     return usage_error("--export, --import, --hash-passwords and making a folder go one at a time");
   }
   if (passwords && !export_text) return usage_error("--passwords goes with --export");
+  if (allow_empty && !import_text) return usage_error("--allow-empty goes with --import");
   const std::string folder_argument = positionals.empty() ? std::string() : positionals.front();
 
   vx::Getenv environment = vx::process_environment();
@@ -297,7 +316,9 @@ int main(int argc, char** argv) {
     return export_folder(folder, passwords);
   }
   if (import_text) {
-    const int status = import_folder(source, folder);
+    vx::ImportOptions options;
+    options.text.allow_empty = allow_empty;
+    const int status = import_folder(source, folder, options);
     warn_clear_passwords(folder);
     return status;
   }

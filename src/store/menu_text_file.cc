@@ -37,26 +37,27 @@ ExportResult export_data_file(const std::string& path, bool with_passwords) {
   return result;
 }
 
-ImportResult import_data_file(const std::string& text, const std::string& path) {
+FileImportResult import_data_file(const std::string& text, const std::string& path,
+                                  const ImportOptions& options) {
   // DataFile replaces the file with replace_file (keep_existing) under the
   // save lock, and only while the file still holds what was read here, so
   // a menu saving at the same moment is never overwritten unseen.
   DataFile file(path);
   MenuStore base = default_store(kColourDefaults);
-  ImportResult result;
+  FileImportResult result;
   const LoadOutcome loaded = file.load(base);
   if (loaded.result == LoadResult::untrusted) {
-    result.errors.push_back("refusing " + path + ": " + loaded.reason);
+    result.failure = "refusing " + path + ": " + loaded.reason;
     return result;
   }
   if (loaded.result == LoadResult::unreadable) {
-    result.errors.push_back("cannot read " + path + ": " + std::strerror(loaded.error));
+    result.failure = "cannot read " + path + ": " + std::strerror(loaded.error);
     return result;
   }
   MenuStore store;
   TextPasswords given;
-  result = import_text(text, base, store, &given);
-  if (!result.ok()) return result;
+  result.errors = import_text(text, base, store, &given, options.text).errors;
+  if (!result.errors.empty()) return result;
   Passwords& passwords = file.passwords();
   if (passwords.state == HashState::broken) {
     // A text that gives both passwords needs nothing of the hash file: it
@@ -64,8 +65,8 @@ ImportResult import_data_file(const std::string& text, const std::string& path) 
     const bool both_given = (given.program_given || given.program_hash_given) &&
                             (given.config_given || given.config_hash_given);
     if (!both_given) {
-      result.errors.push_back("cannot read the passwords: " + file.hash_path() + " " +
-                              passwords.reason + "; a text that gives both passwords replaces it");
+      result.failure = "cannot read the passwords: " + file.hash_path() + " " + passwords.reason +
+                       "; a text that gives both passwords replaces it";
       return result;
     }
     passwords = Passwords{};
@@ -89,7 +90,7 @@ ImportResult import_data_file(const std::string& text, const std::string& path) 
       } else if (k.clear_given || was_clear) {
         hash = k.clear[0] == '\0' ? std::string() : hash_password(k.clear);
         if (k.clear[0] != '\0' && hash.empty()) {
-          result.errors.push_back("cannot hash a password: libcrypt made no hash");
+          result.failure = "cannot hash a password: libcrypt made no hash";
           return result;
         }
       }
@@ -100,7 +101,7 @@ ImportResult import_data_file(const std::string& text, const std::string& path) 
   file.add_missing_mark();
   const SaveOutcome saved = file.save(store);
   if (!saved.ok()) {
-    result.errors.push_back("cannot write " + path + ": " + save_failure_reason(saved));
+    result.failure = "cannot write " + path + ": " + save_failure_reason(saved);
   }
   return result;
 }

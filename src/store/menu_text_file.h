@@ -18,6 +18,21 @@ struct ExportResult {
 };
 ExportResult export_data_file(const std::string& path, bool with_passwords);
 
+// How a text is imported.
+struct ImportOptions {
+  TextOptions text;
+};
+
+// What came of an import.
+struct FileImportResult {
+  std::vector<TextError> errors;  // the text's; nothing is written when there are any
+  // Why the folder's files could not be read or written: "cannot write
+  // PATH: REASON", "refusing PATH: REASON"; "" when they could.
+  std::string failure;
+
+  bool ok() const { return errors.empty() && failure.empty(); }
+};
+
 // Reads the text and writes it to the data file at `path`, taking the
 // passwords from the file there when the text has none. A menu that is
 // hashed, or becomes so by hashes in the text, keeps its passwords in its
@@ -26,7 +41,8 @@ ExportResult export_data_file(const std::string& path, bool with_passwords);
 // replaces the old one whole (an existing file keeps its mode, a new one gets
 // 0600); on any error, in the text or in reading or writing the file, the
 // file is left as it was.
-ImportResult import_data_file(const std::string& text, const std::string& path);
+FileImportResult import_data_file(const std::string& text, const std::string& path,
+                                  const ImportOptions& options = {});
 
 // Reads a whole text from a file, or from standard input when `name` is "-".
 // False with `error` set ("cannot read NAME: REASON") when it cannot.
