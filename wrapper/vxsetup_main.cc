@@ -3,7 +3,8 @@
 // touched by that. With --system it makes (or mends, or takes from another
 // user) the menu that every user without one of their own gets, with
 // --hash-passwords it moves a folder's passwords into a hash file, and with
-// --export and --import it moves a folder's menus to and from text.
+// --export and --import it moves a folder's menus to and from text, which
+// --check checks alone.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +37,7 @@ const char kHelp[] =
     "       vxsetup --hash-passwords [DIR]\n"
     "       vxsetup --export [--passwords] [DIR]\n"
     "       vxsetup --import FILE [--allow-empty] [DIR]\n"
+    "       vxsetup --check FILE [--allow-empty]\n"
     "Makes the menu folder DIR for m and, when it holds no velmarix.dat yet, a data\n"
     "file with the built-in settings; an existing data file is never changed.\n"
     "  --sample     add sample menus to a new data file: Editors, System and Shell,\n"
@@ -52,8 +54,10 @@ const char kHelp[] =
     "  --passwords  with --export, the passwords too (or their hashes)\n"
     "  --import FILE  replace the data file of DIR with the text in FILE (- for\n"
     "               standard input), after checking every line\n"
-    "  --allow-empty  with --import, take a text that gives no settings and no\n"
-    "               sections, which leaves no menus\n"
+    "  --allow-empty  with --import or --check, take a text that gives no settings\n"
+    "               and no sections, which leaves no menus\n"
+    "  --check FILE  check the text in FILE (- for standard input) and write nothing;\n"
+    "               each error as FILE:LINE: MESSAGE\n"
     "  --version    print the version\n"
     "DIR defaults to $VELMARIX_HOME, else ${XDG_DATA_HOME:-$HOME/.local/share}/velmarix,\n"
     "which is the folder m uses.\n";
@@ -104,6 +108,14 @@ std::string source_name(const std::string& source) {
   return source == "-" ? "standard input" : source;
 }
 
+// Reads a text's source, or says on stderr why it cannot.
+bool read_source(const std::string& source, std::string& text) {
+  std::string error;
+  if (vx::read_text_source(source, text, error)) return true;
+  std::fprintf(stderr, "vxsetup: %s\n", error.c_str());
+  return false;
+}
+
 // Every error of a text on stderr, as compilers write theirs so that editors
 // and tools find the line: "NAME:LINE: MESSAGE", or "NAME: MESSAGE" for the
 // text as a whole.
@@ -117,14 +129,20 @@ void print_text_errors(const std::string& name, const std::vector<vx::TextError>
   }
 }
 
+// --check: the text's errors, all of them; nothing is written.
+int check_source(const std::string& source, const vx::TextOptions& options) {
+  std::string text;
+  if (!read_source(source, text)) return 1;
+  const std::vector<vx::TextError> errors = vx::check_text(text, options);
+  print_text_errors(source_name(source), errors);
+  return errors.empty() ? 0 : 1;
+}
+
 // --import: every line is checked before the data file is replaced.
 int import_folder(const std::string& source, const std::string& folder,
                   const vx::ImportOptions& options) {
-  std::string text, error;
-  if (!vx::read_text_source(source, text, error)) {
-    std::fprintf(stderr, "vxsetup: %s\n", error.c_str());
-    return 1;
-  }
+  std::string text;
+  if (!read_source(source, text)) return 1;
   if (!vx::make_folders(folder)) {
     return cannot_create_folder(folder);
   }
@@ -260,6 +278,7 @@ int main(int argc, char** argv) {
   bool passwords = false;
   bool import_text = false;
   bool allow_empty = false;
+  bool check = false;
   bool system = false;
   bool hash = false;
   bool version = false;
@@ -272,6 +291,7 @@ int main(int argc, char** argv) {
                                    {"--passwords", &passwords},
                                    {"--import", &import_text},
                                    {"--allow-empty", &allow_empty},
+                                   {"--check", &check},
                                    {"--system", &system},
                                    {"--hash-passwords", &hash},
                                    {"--version", &version}},
@@ -285,23 +305,33 @@ int main(int argc, char** argv) {
     std::printf("vxsetup (velmarix) %s\n", vx::kVersion);
     return 0;
   }
-  // --import takes the text's file first; every form takes one folder at most.
+  // --import and --check take the text's file first; every form takes one
+  // folder at most, and --check none.
   std::string source;
-  if (import_text) {
-    if (positionals.empty()) return usage_error("--import needs a FILE");
+  if (import_text || check) {
+    if (positionals.empty()) {
+      return usage_error(import_text ? "--import needs a FILE" : "--check needs a FILE");
+    }
     source = positionals.front();
     positionals.erase(positionals.begin());
   }
   if (positionals.size() > 1) return usage_error("only one folder, please");
-  if (export_text + import_text + hash + (sample || mono || system) > 1) {
-    return usage_error("--export, --import, --hash-passwords and making a folder go one at a time");
+  if (check && !positionals.empty()) return usage_error("--check reads a text and takes no folder");
+  if (export_text + import_text + check + hash + (sample || mono || system) > 1) {
+    return usage_error(
+        "--export, --import, --check, --hash-passwords and making a folder go one at a time");
   }
   if (passwords && !export_text) return usage_error("--passwords goes with --export");
-  if (allow_empty && !import_text) return usage_error("--allow-empty goes with --import");
+  if (allow_empty && !import_text && !check) {
+    return usage_error("--allow-empty goes with --import or --check");
+  }
   const std::string folder_argument = positionals.empty() ? std::string() : positionals.front();
 
   vx::Getenv environment = vx::process_environment();
   const std::string start = vx::working_directory();
+  vx::ImportOptions import_options;
+  import_options.text.allow_empty = allow_empty;
+  if (check) return check_source(source, import_options.text);
   const std::string default_folder = vx::absolute_path(vx::menu_folder(environment), start);
   if (system) {
     return setup_system(folder_argument.empty() ? std::string(kSystemFolder)
@@ -316,9 +346,7 @@ int main(int argc, char** argv) {
     return export_folder(folder, passwords);
   }
   if (import_text) {
-    vx::ImportOptions options;
-    options.text.allow_empty = allow_empty;
-    const int status = import_folder(source, folder, options);
+    const int status = import_folder(source, folder, import_options);
     warn_clear_passwords(folder);
     return status;
   }
