@@ -639,6 +639,7 @@ TEST_F(MenuTextFile, NothingIsWrittenOnAnyError) {
   EXPECT_EQ(result.failure,
             "cannot write velmarix.dat: it is marked read-only (mode 0400); give its owner write "
             "permission (chmod u+w) to let it be replaced");
+  EXPECT_FALSE(result.changed);
   EXPECT_EQ(read_bytes("velmarix.dat"), original);
 
   // A data file that cannot be read gives no passwords to keep, so nothing is written.
@@ -744,6 +745,57 @@ TEST_F(MenuTextFile, BothPasswordsInTheTextReplaceABrokenHashFile) {
   }
 }
 
+// A text pushed again and again writes the files once: a clear password
+// that the hash file already holds keeps its hash (a new salt would make
+// new bytes every time), and when nothing differs nothing is touched.
+TEST_F(MenuTextFile, TheSameTextAgainWritesNothing) {
+  MenuStore marked = built_in();
+  set_hashed_mark(marked);
+  write_bytes("velmarix.dat", expand_newlines(encode_store(marked)));
+  const std::string program = hash_password("prog");
+  const std::string hashes = program + "\n" + hash_password("conf") + "\n";
+  write_bytes(kHashFileName, Bytes(hashes.begin(), hashes.end()));
+  const std::string text =
+      "program_password = \"prog\"\nconfig_password = \"secret1\"\n[menu]\nname = \"A\"\n";
+
+  FileImportResult result = import_data_file(text, "velmarix.dat");
+  ASSERT_TRUE(result.ok()) << first(result.errors) << result.failure;
+  EXPECT_TRUE(result.changed);
+  const Bytes hash_file = read_bytes(kHashFileName);
+  EXPECT_EQ(std::string(hash_file.begin(), hash_file.end()).substr(0, program.size() + 1),
+            program + "\n")
+      << "the hash of the same program password was made anew";
+
+  struct stat data_before {
+  }, hash_before{};
+  ASSERT_EQ(::stat("velmarix.dat", &data_before), 0);
+  ASSERT_EQ(::stat(kHashFileName, &hash_before), 0);
+  result = import_data_file(text, "velmarix.dat");
+  ASSERT_TRUE(result.ok()) << first(result.errors) << result.failure;
+  EXPECT_FALSE(result.changed);
+  // The text without passwords keeps them: the same again.
+  result = import_data_file("[menu]\nname = \"A\"\n", "velmarix.dat");
+  EXPECT_FALSE(result.changed);
+  struct stat data_after {
+  }, hash_after{};
+  ASSERT_EQ(::stat("velmarix.dat", &data_after), 0);
+  ASSERT_EQ(::stat(kHashFileName, &hash_after), 0);
+  EXPECT_EQ(data_after.st_ino, data_before.st_ino);
+  EXPECT_EQ(data_after.st_mtim.tv_nsec, data_before.st_mtim.tv_nsec);
+  EXPECT_EQ(hash_after.st_ino, hash_before.st_ino);
+  EXPECT_EQ(hash_after.st_mtim.tv_nsec, hash_before.st_mtim.tv_nsec);
+  EXPECT_EQ(read_bytes(kHashFileName), hash_file);
+
+  // Another password is hashed anew, and only that one.
+  result = import_data_file("program_password = \"prog2\"\n[menu]\nname = \"A\"\n", "velmarix.dat");
+  EXPECT_TRUE(result.changed);
+  PasswordHashes read;
+  const Bytes bytes = read_bytes(kHashFileName);
+  ASSERT_EQ(parse_hash_file(std::string(bytes.begin(), bytes.end()), read), "");
+  EXPECT_TRUE(hash_matches(read.program, "prog2"));
+  EXPECT_TRUE(hash_matches(read.config, "secret1"));
+}
+
 // A read-only file is named as such, whichever of the two it is.
 TEST_F(MenuTextFile, AReadOnlyHashFileIsNamed) {
   MenuStore marked = built_in();
@@ -755,6 +807,7 @@ TEST_F(MenuTextFile, AReadOnlyHashFileIsNamed) {
   EXPECT_EQ(result.failure, std::string("cannot write velmarix.dat: ") + kHashFileName +
                                 " is marked read-only (mode 0444); give its owner write "
                                 "permission (chmod u+w) to let it be replaced");
+  EXPECT_FALSE(result.changed);
   EXPECT_EQ(read_bytes(kHashFileName), (Bytes{'\n', '\n'}));
 }
 

@@ -53,7 +53,8 @@ const char kHelp[] =
     "  --export     print the data file of DIR as text (see velmarix.dat(5))\n"
     "  --passwords  with --export, the passwords too (or their hashes)\n"
     "  --import FILE  replace the data file of DIR with the text in FILE (- for\n"
-    "               standard input), after checking every line\n"
+    "               standard input), after checking every line; prints changed or\n"
+    "               unchanged, and writes nothing when the text gives what DIR holds\n"
     "  --allow-empty  with --import or --check, take a text that gives no settings\n"
     "               and no sections, which leaves no menus\n"
     "  --check FILE  check the text in FILE (- for standard input) and write nothing;\n"
@@ -138,7 +139,9 @@ int check_source(const std::string& source, const vx::TextOptions& options) {
   return errors.empty() ? 0 : 1;
 }
 
-// --import: every line is checked before the data file is replaced.
+// --import: every line is checked before the data file is replaced. The
+// first line on stdout is "changed" or "unchanged", for tools that push
+// the same text again and again.
 int import_folder(const std::string& source, const std::string& folder,
                   const vx::ImportOptions& options) {
   std::string text;
@@ -152,8 +155,13 @@ int import_folder(const std::string& source, const std::string& folder,
   print_text_errors(name, result.errors);
   if (!result.failure.empty()) std::fprintf(stderr, "vxsetup: %s\n", result.failure.c_str());
   if (!result.ok()) return 1;
-  std::printf("Imported %s into %s.\n", name.c_str(), data_path.c_str());
-  return 0;
+  if (result.changed) {
+    std::printf("changed\nImported %s into %s.\n", name.c_str(), data_path.c_str());
+  } else {
+    std::printf("unchanged\n%s already holds what %s gives; nothing was written.\n",
+                data_path.c_str(), name.c_str());
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 // A data file whose passwords stand in clear where other users can read

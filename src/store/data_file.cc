@@ -165,9 +165,8 @@ SaveOutcome DataFile::save(const MenuStore& store, const LockWait& wait) {
   if (!readable_) return SaveOutcome{SaveResult::cannot_create, read_error_};
   if (passwords_.state == HashState::broken) return SaveOutcome{SaveResult::cannot_create, EACCES};
   Bytes bytes = file_bytes(store);
-  const std::string hash_text =
-      passwords_.state == HashState::hashed ? hash_file_text(passwords_.hashes) : "";
-  const bool data_changed = !exists_ || (bytes != known_ && bytes != normal_);
+  const std::string hash_text = hashes_to_write();
+  const bool data_changed = data_differs(bytes);
   if (!data_changed && hash_text == hash_text_) return SaveOutcome{SaveResult::unchanged, 0};
 
   if (!folder_.held()) {
@@ -233,6 +232,19 @@ SaveOutcome DataFile::save(const MenuStore& store, const LockWait& wait) {
   known_ = std::move(bytes);
   normal_ = known_;
   return SaveOutcome{};
+}
+
+std::string DataFile::hashes_to_write() const {
+  return passwords_.state == HashState::hashed ? hash_file_text(passwords_.hashes) : "";
+}
+
+bool DataFile::data_differs(const Bytes& bytes) const {
+  return !exists_ || (bytes != known_ && bytes != normal_);
+}
+
+DataFile::PendingWrite DataFile::pending_write(const MenuStore& store) const {
+  if (!readable_ || passwords_.state == HashState::broken) return PendingWrite{};
+  return PendingWrite{data_differs(file_bytes(store)), hashes_to_write() != hash_text_};
 }
 
 ChangeRefusal DataFile::change_refusal() const {

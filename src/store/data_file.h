@@ -116,6 +116,16 @@ class DataFile {
   // passwords() holds other hashes than it.
   SaveOutcome save(const MenuStore& store, const LockWait& wait = {});
 
+  // What a save of the store would write now, by the same comparison that
+  // save makes; nothing is written.
+  struct PendingWrite {
+    bool data_file = false;
+    bool hash_file = false;
+
+    bool any() const { return data_file || hash_file; }
+  };
+  PendingWrite pending_write(const MenuStore& store) const;
+
   // Whether a save could succeed now, checked before a change is begun.
   ChangeRefusal change_refusal() const;
 
@@ -140,6 +150,10 @@ class DataFile {
   TrustOutcome hold(MakeFolders make);
   // The bytes that the store is written as.
   Bytes file_bytes(const MenuStore& store) const;
+  // The hash file's text that a save makes ("" for a menu that is not
+  // hashed), and whether the bytes differ from the data file's.
+  std::string hashes_to_write() const;
+  bool data_differs(const Bytes& bytes) const;
 
   std::string path_;
   TrustedUser user_;

@@ -37,6 +37,65 @@ ExportResult export_data_file(const std::string& path, bool with_passwords) {
   return result;
 }
 
+namespace {
+
+// Sets the hashes of a menu that is hashed, or that the text makes so, from
+// the text; false with `failure` set when it cannot.
+bool hash_text_passwords(DataFile& file, const TextPasswords& given, MenuStore& store,
+                         std::string& failure) {
+  Passwords& passwords = file.passwords();
+  if (passwords.state == HashState::broken) {
+    // A text that gives both passwords needs nothing of the hash file: it
+    // is written anew, which is the way out of a lost, weak or untrusted one.
+    const bool both_given = (given.program_given || given.program_hash_given) &&
+                            (given.config_given || given.config_hash_given);
+    if (!both_given) {
+      failure = "cannot read the passwords: " + file.hash_path() + " " + passwords.reason +
+                "; a text that gives both passwords replaces it";
+      return false;
+    }
+    passwords = Passwords{};
+    passwords.state = HashState::hashed;
+  }
+  if (passwords.state != HashState::hashed && !given.program_hash_given &&
+      !given.config_hash_given) {
+    return true;
+  }
+  const struct {
+    PasswordKind kind;
+    bool hash_given, clear_given;
+    char* clear;  // the text's password, else the old file's
+  } kinds[] = {
+      {PasswordKind::program, given.program_hash_given, given.program_given,
+       store.program_password},
+      {PasswordKind::config, given.config_hash_given, given.config_given, store.config_password},
+  };
+  const bool was_clear = passwords.state == HashState::clear;
+  for (const auto& k : kinds) {
+    std::string& hash = passwords.hashes.of(k.kind);
+    if (k.hash_given) {
+      hash = given.hashes.of(k.kind);
+    } else if (k.clear_given || was_clear) {
+      // The hash of the very password given stays: a new salt would make
+      // the same text write a new file every time.
+      if (k.clear[0] == '\0') {
+        hash.clear();
+      } else if (was_clear || hash.empty() || !hash_matches(hash, k.clear)) {
+        hash = hash_password(k.clear);
+        if (hash.empty()) {
+          failure = "cannot hash a password: libcrypt made no hash";
+          return false;
+        }
+      }
+    }
+    secure_wipe(k.clear, sizeof store.program_password);
+  }
+  passwords.state = HashState::hashed;
+  return true;
+}
+
+}  // namespace
+
 FileImportResult import_data_file(const std::string& text, const std::string& path,
                                   const ImportOptions& options) {
   // DataFile replaces the file with replace_file (keep_existing) under the
@@ -58,50 +117,14 @@ FileImportResult import_data_file(const std::string& text, const std::string& pa
   TextPasswords given;
   result.errors = import_text(text, base, store, &given, options.text).errors;
   if (!result.errors.empty()) return result;
-  Passwords& passwords = file.passwords();
-  if (passwords.state == HashState::broken) {
-    // A text that gives both passwords needs nothing of the hash file: it
-    // is written anew, which is the way out of a lost, weak or untrusted one.
-    const bool both_given = (given.program_given || given.program_hash_given) &&
-                            (given.config_given || given.config_hash_given);
-    if (!both_given) {
-      result.failure = "cannot read the passwords: " + file.hash_path() + " " + passwords.reason +
-                       "; a text that gives both passwords replaces it";
-      return result;
-    }
-    passwords = Passwords{};
-    passwords.state = HashState::hashed;
-  }
-  if (passwords.state == HashState::hashed || given.program_hash_given || given.config_hash_given) {
-    const struct {
-      PasswordKind kind;
-      bool hash_given, clear_given;
-      char* clear;  // the text's password, else the old file's
-    } kinds[] = {
-        {PasswordKind::program, given.program_hash_given, given.program_given,
-         store.program_password},
-        {PasswordKind::config, given.config_hash_given, given.config_given, store.config_password},
-    };
-    const bool was_clear = passwords.state == HashState::clear;
-    for (const auto& k : kinds) {
-      std::string& hash = passwords.hashes.of(k.kind);
-      if (k.hash_given) {
-        hash = given.hashes.of(k.kind);
-      } else if (k.clear_given || was_clear) {
-        hash = k.clear[0] == '\0' ? std::string() : hash_password(k.clear);
-        if (k.clear[0] != '\0' && hash.empty()) {
-          result.failure = "cannot hash a password: libcrypt made no hash";
-          return result;
-        }
-      }
-      secure_wipe(k.clear, sizeof store.program_password);
-    }
-    passwords.state = HashState::hashed;
-  }
+  if (!hash_text_passwords(file, given, store, result.failure)) return result;
   file.add_missing_mark();
+  result.changed = file.pending_write(store).any();
+  if (!result.changed) return result;
   const SaveOutcome saved = file.save(store);
   if (!saved.ok()) {
     result.failure = "cannot write " + path + ": " + save_failure_reason(saved);
+    result.changed = false;
   }
   return result;
 }

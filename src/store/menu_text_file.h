@@ -29,6 +29,9 @@ struct FileImportResult {
   // Why the folder's files could not be read or written: "cannot write
   // PATH: REASON", "refusing PATH: REASON"; "" when they could.
   std::string failure;
+  // Whether the data file or the hash file was written. When the text gives
+  // what they hold, nothing is written at all.
+  bool changed = false;
 
   bool ok() const { return errors.empty() && failure.empty(); }
 };
@@ -36,11 +39,13 @@ struct FileImportResult {
 // Reads the text and writes it to the data file at `path`, taking the
 // passwords from the file there when the text has none. A menu that is
 // hashed, or becomes so by hashes in the text, keeps its passwords in its
-// hash file: a clear password in the text is hashed, an empty one removes
-// the password, and the data file's fields stay empty. The new file
-// replaces the old one whole (an existing file keeps its mode, a new one gets
-// 0600); on any error, in the text or in reading or writing the file, the
-// file is left as it was.
+// hash file: a clear password in the text is hashed, unless the hash there
+// is of that very password (which is kept, so the same text writes the
+// same file), an empty one removes the password, and the data file's
+// fields stay empty. The new file replaces the old one whole (an existing
+// file keeps its mode, a new one gets 0600, in a folder made private to
+// the user when missing); on any error, in the text or in reading or
+// writing the file, the file is left as it was.
 FileImportResult import_data_file(const std::string& text, const std::string& path,
                                   const ImportOptions& options = {});
 
