@@ -770,12 +770,18 @@ TEST_F(MenuTextFile, TheSameTextAgainWritesNothing) {
   }, hash_before{};
   ASSERT_EQ(::stat("velmarix.dat", &data_before), 0);
   ASSERT_EQ(::stat(kHashFileName, &hash_before), 0);
-  result = import_data_file(text, "velmarix.dat");
-  ASSERT_TRUE(result.ok()) << first(result.errors) << result.failure;
-  EXPECT_FALSE(result.changed);
-  // The text without passwords keeps them: the same again.
-  result = import_data_file("[menu]\nname = \"A\"\n", "velmarix.dat");
-  EXPECT_FALSE(result.changed);
+  for (bool dry_run : {true, false}) {
+    SCOPED_TRACE(dry_run ? "dry run" : "import");
+    ImportOptions options;
+    options.dry_run = dry_run;
+    result = import_data_file(text, "velmarix.dat", options);
+    ASSERT_TRUE(result.ok()) << first(result.errors) << result.failure;
+    EXPECT_FALSE(result.changed);
+    EXPECT_TRUE(result.changes.empty());
+    // The text without passwords keeps them: the same again.
+    result = import_data_file("[menu]\nname = \"A\"\n", "velmarix.dat", options);
+    EXPECT_FALSE(result.changed);
+  }
   struct stat data_after {
   }, hash_after{};
   ASSERT_EQ(::stat("velmarix.dat", &data_after), 0);
@@ -794,6 +800,61 @@ TEST_F(MenuTextFile, TheSameTextAgainWritesNothing) {
   ASSERT_EQ(parse_hash_file(std::string(bytes.begin(), bytes.end()), read), "");
   EXPECT_TRUE(hash_matches(read.program, "prog2"));
   EXPECT_TRUE(hash_matches(read.config, "secret1"));
+}
+
+// A dry run says what an import would change, a line each, and writes
+// nothing at all: no data file, no hash file, no lock, no folder.
+TEST_F(MenuTextFile, ADryRunSaysWhatWouldChangeAndWritesNothing) {
+  MenuStore old = built_in();
+  set_text(old.program_password, "prog");
+  test::add_menu(old, "Editors", {"Vim", "Nano"});
+  test::add_menu(old, "Games");
+  write_bytes("velmarix.dat", expand_newlines(encode_store(old)));
+  const Bytes before = read_bytes("velmarix.dat");
+
+  MenuStore text_store = old;
+  set_text(text_store.title, "Lab");
+  set_text(text_store.menus[1].name, "Fun");
+  std::swap(text_store.items[0][0], text_store.items[0][1]);
+  set_text(text_store.config_password, "conf");
+  ImportOptions dry;
+  dry.dry_run = true;
+  FileImportResult result = import_data_file(export_text(text_store, true), "velmarix.dat", dry);
+  ASSERT_TRUE(result.ok()) << first(result.errors) << result.failure;
+  EXPECT_TRUE(result.changed);
+  EXPECT_EQ(result.changes, (std::vector<std::string>{
+                                "config_password: set",
+                                "settings: title \"M A I N   M E N U\" -> \"Lab\"",
+                                "entry \"Nano\" in menu \"Editors\": moved from 2 to 1",
+                                "menu \"Fun\": name \"Games\" -> \"Fun\"",
+                            }));
+  EXPECT_EQ(read_bytes("velmarix.dat"), before);
+  EXPECT_FALSE(std::filesystem::exists(kSaveLockName));
+
+  // Hash lines make the menu hashed: the same password as a hash is no
+  // change of password.
+  const std::string hashed =
+      "program_password_hash = \"" + hash_password("prog") + "\"\n" + export_text(old, false);
+  result = import_data_file(hashed, "velmarix.dat", dry);
+  EXPECT_EQ(result.changes, (std::vector<std::string>{std::string("passwords: kept as hashes in ") +
+                                                      kHashFileName}));
+  EXPECT_FALSE(std::filesystem::exists(kHashFileName));
+
+  // A file yet to be made, in a folder yet to be made.
+  result = import_data_file(export_text(text_store, false), "new/velmarix.dat", dry);
+  ASSERT_TRUE(result.ok()) << first(result.errors) << result.failure;
+  ASSERT_FALSE(result.changes.empty());
+  EXPECT_EQ(result.changes[0], "velmarix.dat: made");
+  EXPECT_FALSE(std::filesystem::exists("new"));
+
+  // A file whose values are the same but whose bytes are not is written
+  // again, and said so.
+  Bytes stream = encode_store(old);
+  std::memcpy(&stream[40], "TAIL", 4);  // behind the title's NUL
+  write_bytes("velmarix.dat", expand_newlines(stream));
+  result = import_data_file(export_text(old, true), "velmarix.dat", dry);
+  EXPECT_EQ(result.changes,
+            std::vector<std::string>{"velmarix.dat: written again, the same menus"});
 }
 
 // A read-only file is named as such, whichever of the two it is.

@@ -36,7 +36,7 @@ const char kHelp[] =
     "       vxsetup --system [--sample] [--mono] [DIR]\n"
     "       vxsetup --hash-passwords [DIR]\n"
     "       vxsetup --export [--passwords] [DIR]\n"
-    "       vxsetup --import FILE [--allow-empty] [DIR]\n"
+    "       vxsetup --import FILE [--dry-run] [--allow-empty] [DIR]\n"
     "       vxsetup --check FILE [--allow-empty]\n"
     "Makes the menu folder DIR for m and, when it holds no velmarix.dat yet, a data\n"
     "file with the built-in settings; an existing data file is never changed.\n"
@@ -55,6 +55,8 @@ const char kHelp[] =
     "  --import FILE  replace the data file of DIR with the text in FILE (- for\n"
     "               standard input), after checking every line; prints changed or\n"
     "               unchanged, and writes nothing when the text gives what DIR holds\n"
+    "  --dry-run    with --import, print what would change and write nothing; exit\n"
+    "               status 0 when nothing would, 2 when something would\n"
     "  --allow-empty  with --import or --check, take a text that gives no settings\n"
     "               and no sections, which leaves no menus\n"
     "  --check FILE  check the text in FILE (- for standard input) and write nothing;\n"
@@ -141,27 +143,31 @@ int check_source(const std::string& source, const vx::TextOptions& options) {
 
 // --import: every line is checked before the data file is replaced. The
 // first line on stdout is "changed" or "unchanged", for tools that push
-// the same text again and again.
+// the same text again and again; with --dry-run, what would change, a line
+// each, or "unchanged", and the exit status tells which (2 or 0).
 int import_folder(const std::string& source, const std::string& folder,
                   const vx::ImportOptions& options) {
   std::string text;
   if (!read_source(source, text)) return 1;
-  if (!vx::make_folders(folder)) {
-    return cannot_create_folder(folder);
-  }
+  // The data file's first save makes a missing folder, private to the
+  // user; a dry run makes none.
   const std::string data_path = folder + "/" + vx::kDataFileName;
   const vx::FileImportResult result = vx::import_data_file(text, data_path, options);
   const std::string name = source_name(source);
   print_text_errors(name, result.errors);
   if (!result.failure.empty()) std::fprintf(stderr, "vxsetup: %s\n", result.failure.c_str());
   if (!result.ok()) return 1;
-  if (result.changed) {
+  if (options.dry_run) {
+    if (!result.changed) std::puts("unchanged");
+    for (const std::string& change : result.changes) std::puts(change.c_str());
+  } else if (result.changed) {
     std::printf("changed\nImported %s into %s.\n", name.c_str(), data_path.c_str());
   } else {
     std::printf("unchanged\n%s already holds what %s gives; nothing was written.\n",
                 data_path.c_str(), name.c_str());
   }
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  if (std::fflush(stdout) != 0) return 1;
+  return options.dry_run && result.changed ? 2 : 0;
 }
 
 // A data file whose passwords stand in clear where other users can read
@@ -285,6 +291,7 @@ int main(int argc, char** argv) {
   bool export_text = false;
   bool passwords = false;
   bool import_text = false;
+  bool dry_run = false;
   bool allow_empty = false;
   bool check = false;
   bool system = false;
@@ -298,6 +305,7 @@ int main(int argc, char** argv) {
                                    {"--export", &export_text},
                                    {"--passwords", &passwords},
                                    {"--import", &import_text},
+                                   {"--dry-run", &dry_run},
                                    {"--allow-empty", &allow_empty},
                                    {"--check", &check},
                                    {"--system", &system},
@@ -330,6 +338,7 @@ int main(int argc, char** argv) {
         "--export, --import, --check, --hash-passwords and making a folder go one at a time");
   }
   if (passwords && !export_text) return usage_error("--passwords goes with --export");
+  if (dry_run && !import_text) return usage_error("--dry-run goes with --import");
   if (allow_empty && !import_text && !check) {
     return usage_error("--allow-empty goes with --import or --check");
   }
@@ -339,6 +348,7 @@ int main(int argc, char** argv) {
   const std::string start = vx::working_directory();
   vx::ImportOptions import_options;
   import_options.text.allow_empty = allow_empty;
+  import_options.dry_run = dry_run;
   if (check) return check_source(source, import_options.text);
   const std::string default_folder = vx::absolute_path(vx::menu_folder(environment), start);
   if (system) {

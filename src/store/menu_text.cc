@@ -606,4 +606,36 @@ std::vector<TextError> check_text(const std::string& text, const TextOptions& op
   return import_text(text, out, out, nullptr, options).errors;
 }
 
+namespace {
+
+std::vector<TextField> fields(const std::vector<Slot>& slots) {
+  std::vector<TextField> out;
+  for (const Slot& slot : slots) {
+    if (slot.kind == Kind::password) continue;
+    TextField field{slot.key, std::string()};
+    put_value(field.value, slot);
+    out.push_back(std::move(field));
+  }
+  return out;
+}
+
+}  // namespace
+
+// The tables point into a record they may write; these copies are never
+// written.
+std::vector<TextField> settings_fields(const MenuStore& store) {
+  MenuStore copy = store;
+  return fields(settings_slots(copy));
+}
+
+std::vector<TextField> entry_fields(const ProgramEntry& entry) {
+  ProgramEntry copy = entry;
+  return fields(entry_slots(copy));
+}
+
+std::vector<TextField> menu_fields(const MenuEntry& menu) {
+  MenuEntry copy = menu;
+  return fields(menu_slots(copy));
+}
+
 }  // namespace vx

@@ -115,4 +115,17 @@ ImportResult import_text(const std::string& text, const MenuStore& base, MenuSto
 // checked.
 std::vector<TextError> check_text(const std::string& text, const TextOptions& options = {});
 
+// One field as the text writes it: its key and its value ("\"Vim\"", "0x0700").
+struct TextField {
+  std::string key;
+  std::string value;
+};
+
+// The fields of the settings (without the passwords), of an entry ([exit],
+// [saver] and [entry] alike) and of a menu (its spare byte always), in the
+// order of the text.
+std::vector<TextField> settings_fields(const MenuStore& store);
+std::vector<TextField> entry_fields(const ProgramEntry& entry);
+std::vector<TextField> menu_fields(const MenuEntry& menu);
+
 }  // namespace vx

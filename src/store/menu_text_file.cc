@@ -8,6 +8,7 @@
 
 #include "store/data_file.h"
 #include "store/file_system.h"
+#include "store/menu_diff.h"
 #include "store/read_file.h"
 #include "types/secure_wipe.h"
 
@@ -38,6 +39,75 @@ ExportResult export_data_file(const std::string& path, bool with_passwords) {
 }
 
 namespace {
+
+// What one password is, before or after an import, for telling whether it
+// changed: unset, a clear text, a hash, or unknown (a broken hash file).
+struct PasswordView {
+  enum Kind { none, clear, hash, unknown } kind = none;
+  std::string value;
+};
+
+PasswordView password_view(const Passwords& passwords, const char* clear, PasswordKind kind) {
+  switch (passwords.state) {
+    case HashState::clear:
+      return clear[0] == '\0' ? PasswordView{} : PasswordView{PasswordView::clear, clear};
+    case HashState::hashed: {
+      const std::string& hash = passwords.hashes.of(kind);
+      return hash.empty() ? PasswordView{} : PasswordView{PasswordView::hash, hash};
+    }
+    case HashState::broken:
+      break;
+  }
+  return PasswordView{PasswordView::unknown, ""};
+}
+
+// "set", "removed", "changed", or "" for the same password.
+const char* password_change(const PasswordView& before, const PasswordView& after) {
+  if (before.kind == PasswordView::none) return after.kind == PasswordView::none ? "" : "set";
+  if (after.kind == PasswordView::none) return "removed";
+  if (before.kind == after.kind && before.value == after.value) return "";
+  // A clear password that becomes its hash stays the same password.
+  if (before.kind == PasswordView::clear && after.kind == PasswordView::hash &&
+      hash_matches(after.value, before.value.c_str())) {
+    return "";
+  }
+  return "changed";
+}
+
+// The lines of a dry run: the files, the passwords, then the menus.
+std::vector<std::string> describe_import(const DataFile& file, bool new_file,
+                                         const MenuStore& before, const Passwords& old_passwords,
+                                         const MenuStore& after, DataFile::PendingWrite pending) {
+  std::vector<std::string> out;
+  if (new_file) out.push_back(file.name() + ": made");
+  const struct {
+    PasswordKind kind;
+    const char* key;
+    const char* old_clear;
+    const char* new_clear;
+  } kinds[] = {
+      {PasswordKind::program, "program_password", before.program_password, after.program_password},
+      {PasswordKind::config, "config_password", before.config_password, after.config_password},
+  };
+  const Passwords& new_passwords = file.passwords();
+  if (old_passwords.state == HashState::clear && new_passwords.state == HashState::hashed) {
+    out.push_back(std::string("passwords: kept as hashes in ") + kHashFileName);
+  }
+  for (const auto& k : kinds) {
+    const char* change = password_change(password_view(old_passwords, k.old_clear, k.kind),
+                                         password_view(new_passwords, k.new_clear, k.kind));
+    if (change[0] != '\0') out.push_back(std::string(k.key) + ": " + change);
+  }
+  const std::vector<std::string> menus = menu_changes(before, after);
+  out.insert(out.end(), menus.begin(), menus.end());
+  // Bytes behind the fields' ends, say, or the mark of a hashed menu: the
+  // file is written although every value reads the same.
+  if (out.empty() && pending.data_file)
+    out.push_back(file.name() + ": written again, the same menus");
+  if (out.empty() && pending.hash_file)
+    out.push_back(std::string(kHashFileName) + ": written again");
+  return out;
+}
 
 // Sets the hashes of a menu that is hashed, or that the text makes so, from
 // the text; false with `failure` set when it cannot.
@@ -117,9 +187,18 @@ FileImportResult import_data_file(const std::string& text, const std::string& pa
   TextPasswords given;
   result.errors = import_text(text, base, store, &given, options.text).errors;
   if (!result.errors.empty()) return result;
+  const Passwords old_passwords = file.passwords();
   if (!hash_text_passwords(file, given, store, result.failure)) return result;
   file.add_missing_mark();
-  result.changed = file.pending_write(store).any();
+  const DataFile::PendingWrite pending = file.pending_write(store);
+  result.changed = pending.any();
+  if (options.dry_run) {
+    if (result.changed) {
+      result.changes = describe_import(file, loaded.result == LoadResult::missing, base,
+                                       old_passwords, store, pending);
+    }
+    return result;
+  }
   if (!result.changed) return result;
   const SaveOutcome saved = file.save(store);
   if (!saved.ok()) {

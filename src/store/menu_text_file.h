@@ -21,6 +21,8 @@ ExportResult export_data_file(const std::string& path, bool with_passwords);
 // How a text is imported.
 struct ImportOptions {
   TextOptions text;
+  // Nothing is written: the result says what would change.
+  bool dry_run = false;
 };
 
 // What came of an import.
@@ -29,9 +31,12 @@ struct FileImportResult {
   // Why the folder's files could not be read or written: "cannot write
   // PATH: REASON", "refusing PATH: REASON"; "" when they could.
   std::string failure;
-  // Whether the data file or the hash file was written. When the text gives
-  // what they hold, nothing is written at all.
+  // Whether the data file or the hash file was written (with dry_run: would
+  // be). When the text gives what they hold, nothing is written at all.
   bool changed = false;
+  // With dry_run, when something would change: what, a line each (see
+  // menu_diff.h; the passwords and the files as such too).
+  std::vector<std::string> changes;
 
   bool ok() const { return errors.empty() && failure.empty(); }
 };
