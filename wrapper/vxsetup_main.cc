@@ -26,6 +26,7 @@
 #include "wrapper/arguments.h"
 #include "wrapper/environment.h"
 #include "wrapper/sample_menus.h"
+#include "wrapper/session.h"
 #include "wrapper/system_folder.h"
 #include "wrapper/terminal_state.h"
 
@@ -132,6 +133,13 @@ void print_text_errors(const std::string& name, const std::vector<vx::TextError>
   }
 }
 
+// m's refusal of a menu folder or its data file, in m's words under
+// vxsetup's name; "" when m would take it (or the folder is yet to be made
+// somewhere that m would take).
+std::string folder_refusal(const std::string& folder) {
+  return vx::menu_folder_refusal(folder, folder + "/" + vx::kDataFileName, ::getuid(), "vxsetup");
+}
+
 // --check: the text's errors, all of them; nothing is written.
 int check_source(const std::string& source, const vx::TextOptions& options) {
   std::string text;
@@ -149,6 +157,10 @@ int import_folder(const std::string& source, const std::string& folder,
                   const vx::ImportOptions& options) {
   std::string text;
   if (!read_source(source, text)) return 1;
+  if (const std::string refusal = folder_refusal(folder); !refusal.empty()) {
+    std::fprintf(stderr, "%s\n", refusal.c_str());
+    return 1;
+  }
   // The data file's first save makes a missing folder, private to the
   // user; a dry run makes none.
   const std::string data_path = folder + "/" + vx::kDataFileName;
@@ -367,6 +379,11 @@ int main(int argc, char** argv) {
     const int status = import_folder(source, folder, import_options);
     warn_clear_passwords(folder);
     return status;
+  }
+  // Nothing is made where m would not take it: the words are m's own.
+  if (const std::string refusal = folder_refusal(folder); !refusal.empty()) {
+    std::fprintf(stderr, "%s\n", refusal.c_str());
+    return 1;
   }
   if (!vx::make_folders(folder)) {
     return cannot_create_folder(folder);
