@@ -45,11 +45,11 @@ const char kHelp[] =
     "               or with --system only System, which starts no shell\n"
     "  --mono       monochrome colours in a new data file; also taken when m would\n"
     "               choose a monochrome display (NO_COLOR, TERM, terminal colours)\n"
-    "  --system     (root only) make DIR, by default /etc/velmarix, the menu of\n"
-    "               every user without one of their own: DIR root-owned 0755, its\n"
-    "               data file 0644, the passwords hashed; run on an existing DIR it\n"
-    "               mends owner and modes, and puts new files of root's in place of\n"
-    "               another user's\n"
+    "  --system     (root only) make DIR, by default $VELMARIX_SYSTEM_MENU, else\n"
+    "               /etc/velmarix, the menu of every user without one of their own:\n"
+    "               DIR root-owned 0755, its data file 0644, the passwords hashed;\n"
+    "               run on an existing DIR it mends owner and modes, and puts new\n"
+    "               files of root's in place of another user's\n"
     "  --hash-passwords  keep the passwords of DIR as hashes in velmarix.hash\n"
     "  --export     print the data file of DIR as text (see velmarix.dat(5))\n"
     "  --passwords  with --export, the passwords too (or their hashes)\n"
@@ -65,8 +65,6 @@ const char kHelp[] =
     "  --version    print the version\n"
     "DIR defaults to $VELMARIX_HOME, else ${XDG_DATA_HOME:-$HOME/.local/share}/velmarix,\n"
     "which is the folder m uses.\n";
-
-constexpr const char* kSystemFolder = "/etc/velmarix";
 
 // A usage error found after the words were read, in the form of the others.
 int usage_error(const char* message) {
@@ -202,9 +200,11 @@ void warn_clear_passwords(const std::string& folder) {
                data_path.c_str(), vx::shell_quote(folder).c_str());
 }
 
-// --hash-passwords: the passwords move from the data file into the hash
-// file, which is written first; the data file's fields are then emptied.
-int hash_passwords(const std::string& folder) {
+// The passwords move from the data file into the hash file, which is
+// written first; the data file's fields are then emptied. Gives 0, with
+// `changed` telling whether a file was written, or 1 after saying why not.
+int hash_folder_passwords(const std::string& folder, bool& changed) {
+  changed = false;
   const std::string data_path = folder + "/" + vx::kDataFileName;
   vx::DataFile file(data_path);
   vx::MenuStore store = vx::default_store(vx::kColourDefaults);
@@ -245,14 +245,53 @@ int hash_passwords(const std::string& folder) {
                  vx::save_failure_reason(saved).c_str());
     return 1;
   }
-  std::printf("The passwords of %s are kept as hashes in %s.\n", data_path.c_str(),
-              file.hash_path().c_str());
+  changed = saved.result == vx::SaveResult::written;
   return 0;
+}
+
+// --hash-passwords: says what became of the passwords.
+int hash_passwords(const std::string& folder) {
+  bool changed = false;
+  if (hash_folder_passwords(folder, changed) != 0) return 1;
+  const std::string data_path = folder + "/" + vx::kDataFileName;
+  const std::string hash_path = vx::hash_file_path(data_path);
+  if (changed) {
+    std::printf("The passwords of %s are kept as hashes in %s.\n", data_path.c_str(),
+                hash_path.c_str());
+  } else {
+    std::printf("The passwords of %s were kept as hashes in %s already; nothing was changed.\n",
+                data_path.c_str(), hash_path.c_str());
+  }
+  return 0;
+}
+
+std::string canonical(const std::string& path) {
+  char resolved[PATH_MAX];
+  return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+}
+
+// The folder --system makes when none is named: the one m gives every user
+// without a menu of their own.
+std::string default_system_folder(const vx::Getenv& environment, const std::string& start) {
+  return vx::absolute_path(vx::system_menu_folder(environment), start);
+}
+
+// Who gets the menu that --system made in `folder`, and how: only the
+// system menu comes to users on its own.
+std::string who_gets_it(const std::string& folder, const vx::Getenv& environment) {
+  const std::string system = default_system_folder(environment, vx::working_directory());
+  if (canonical(folder) == canonical(system)) {
+    return "Every user without a menu of their own gets it when they run m.\n";
+  }
+  return "It is not the system menu (" + system +
+         "), so users get it only by naming it when they run m:\n  VELMARIX_HOME=" +
+         vx::shell_quote(folder) + " m\n";
 }
 
 // --system: the menu of every user without one of their own. Run again on
 // an existing folder it mends owner and modes and hashes the passwords; a
-// folder of another user's it takes from them (see system_folder.h).
+// folder of another user's it takes from them (see system_folder.h). It
+// says "Mended" only when something was changed.
 int setup_system(const std::string& given, bool sample, bool mono, const vx::Getenv& environment) {
   if (::geteuid() != 0) {
     std::fprintf(stderr,
@@ -282,17 +321,19 @@ int setup_system(const std::string& given, bool sample, bool mono, const vx::Get
     std::fprintf(stderr, "vxsetup: %s\n", refusal.c_str());
     return 1;
   }
-  if (hash_passwords(folder) != 0) return 1;
-  std::printf(
-      "%s %s: owned by root, mode 0755; %s and %s mode 0644.\n"
-      "Every user without a menu of their own gets it when they run m.\n",
-      made ? "Made" : "Mended", folder.c_str(), vx::kDataFileName, vx::kHashFileName);
+  bool hashed = false;
+  if (hash_folder_passwords(folder, hashed) != 0) return 1;
+  if (made || shared.changed() || hashed) {
+    std::printf("%s %s: owned by root, mode 0755; %s and %s mode 0644.\n", made ? "Made" : "Mended",
+                folder.c_str(), vx::kDataFileName, vx::kHashFileName);
+  } else {
+    std::printf(
+        "%s is in order already: owned by root, mode 0755; %s and %s mode 0644. Nothing was "
+        "changed.\n",
+        folder.c_str(), vx::kDataFileName, vx::kHashFileName);
+  }
+  std::printf("%s", who_gets_it(folder, environment).c_str());
   return 0;
-}
-
-std::string canonical(const std::string& path) {
-  char resolved[PATH_MAX];
-  return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
 }
 
 }  // namespace
@@ -364,7 +405,7 @@ int main(int argc, char** argv) {
   if (check) return check_source(source, import_options.text);
   const std::string default_folder = vx::absolute_path(vx::menu_folder(environment), start);
   if (system) {
-    return setup_system(folder_argument.empty() ? std::string(kSystemFolder)
+    return setup_system(folder_argument.empty() ? default_system_folder(environment, start)
                                                 : vx::absolute_path(folder_argument, start),
                         sample, mono, environment);
   }
