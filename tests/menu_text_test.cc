@@ -31,6 +31,20 @@ MenuStore built_in() {
   return default_store(kColourDefaults);
 }
 
+// The errors as "line N: MESSAGE" (or the message alone, for the text as a
+// whole), which reads well in a table and in a failure.
+std::vector<std::string> said(const std::vector<TextError>& errors) {
+  std::vector<std::string> out;
+  for (const TextError& error : errors) {
+    out.push_back(error.line > 0 ? "line " + std::to_string(error.line) + ": " + error.message
+                                 : error.message);
+  }
+  return out;
+}
+std::string first(const std::vector<TextError>& errors) {
+  return errors.empty() ? std::string() : said(errors)[0];
+}
+
 MenuStore blank_store() {
   MenuStore store;
   std::memset(&store, 0, sizeof store);
@@ -41,7 +55,7 @@ MenuStore blank_store() {
 MenuStore round_trip(const MenuStore& store) {
   MenuStore back = blank_store();
   const ImportResult result = import_text(export_text(store, true), built_in(), back);
-  EXPECT_TRUE(result.ok()) << (result.ok() ? "" : result.errors[0]);
+  EXPECT_TRUE(result.ok()) << first(result.errors);
   return back;
 }
 
@@ -316,7 +330,7 @@ TEST(MenuTextImport, WhatAPersonMayWriteIsRead) {
   set_text(base.config_password, "kept");
   MenuStore out = blank_store();
   const ImportResult result = import_text(text, base, out);
-  ASSERT_TRUE(result.ok()) << result.errors[0];
+  ASSERT_TRUE(result.ok()) << first(result.errors);
 
   MenuStore expected = default_store(kColourDefaults);
   set_text(expected.config_password, "kept");
@@ -460,8 +474,8 @@ TEST(MenuTextImport, EachBadLineIsNamed) {
       {"bad UTF-8: overlong slash", "title = \"\xC0\xAF\"\n", {"line 1: not valid UTF-8"}},
       {"bad UTF-8: surrogate", "title = \"\xED\xA0\x80\"\n", {"line 1: not valid UTF-8"}},
       {"bad UTF-8: beyond U+10FFFF", "title = \"\xF4\x90\x80\x80\"\n", {"line 1: not valid UTF-8"}},
-      {"bad UTF-8 in a comment", "# caf\xE9\n", {"line 1: not valid UTF-8"}},
-      {"cut sequence at the end", "# caf\xC3", {"line 1: not valid UTF-8"}},
+      {"bad UTF-8 in a comment", "title = \"x\"\n# caf\xE9\n", {"line 2: not valid UTF-8"}},
+      {"cut sequence at the end", "title = \"x\"\n# caf\xC3", {"line 2: not valid UTF-8"}},
       {"line without a value",
        "title\n",
        {"line 1: expected key = value, a [section] or a comment"}},
@@ -471,14 +485,77 @@ TEST(MenuTextImport, EachBadLineIsNamed) {
        {"line 2: saver_seconds 40000 is out of range 0-32767",
         "line 4: the text of name has no closing quote",
         "line 5: unknown key \"colour\" in [menu]"}},
+      // The lines below a bad header are still read, as the section it
+      // most likely names: their own errors come out in the same run, and
+      // none that only the bad header made.
+      {"a section in the wrong case is read as the section",
+       "[Menu]\nname = \"Editors\nspare = 300\n[entry]\npause = \"yes\"\n[entry]\ntitle = \"x\"\n",
+       {"line 1: unknown section [Menu]; did you mean [menu]?",
+        "line 2: the text of name has no closing quote", "line 3: spare 300 is out of range 0-255",
+        "line 5: the flag pause is 3 characters; a flag is one character or none",
+        "line 7: unknown key \"title\" in [entry]"}},
+      {"an unknown section's keys are checked for their form alone",
+       "[colours]\nanything = 1\nname = \"open\nx = 0x\ny\n[entry]\nname = \"" +
+           std::string(30, 'n') + "\"\n",
+       {"line 1: unknown section [colours]", "line 3: the text of name has no closing quote",
+        "line 4: \"0x\" is not a number", "line 5: expected key = value, a [section] or a comment",
+        "line 7: the name is 30 characters; at most 29 fit"}},
+      {"a header badly written still opens its section",
+       "[menu\nname = \"a\"\n[entry] x\nname = \"b\"\n[entry]\nname = \"c\"\nname = \"d\"\n",
+       {"line 1: a section is written [name], alone on its line",
+        "line 3: a section is written [name], alone on its line",
+        "line 7: name is given twice (first on line 6)"}},
+      {"entries astray are reported once, at the first",
+       "[entry]\nname = \"a\"\n[entry]\n[saver]\n[entry]\npause = \"no\"\n",
+       {"line 1: an [entry] before any [menu]",
+        "line 6: the flag pause is 2 characters; a flag is one character or none"}},
+      {"a clear password and its hash",
+       "config_password = \"c\"\nprogram_password_hash = \"\"\n# then\nconfig_password_hash = "
+       "\"\"\nprogram_password = \"p\"\n",
+       {"line 4: config_password_hash and config_password (line 1) are both given; give the "
+        "password in clear or as its hash, not both",
+        "line 5: program_password and program_password_hash (line 2) are both given; give the "
+        "password in clear or as its hash, not both"}},
   };
   for (const BadText& c : cases) {
     MenuStore out = blank_store();
     const ImportResult result = import_text(c.text, built_in(), out);
-    EXPECT_EQ(result.errors, c.errors) << c.what;
+    EXPECT_EQ(said(result.errors), c.errors) << c.what;
     // A text with an error gives no store at all.
     EXPECT_TRUE(same_store(out, blank_store())) << c.what;
   }
+}
+
+// A text that gives nothing is what an export that failed leaves in a
+// pipe: importing it would take every menu away, so it is refused unless
+// that is what is asked for.
+TEST(MenuTextImport, ATextThatGivesNothingIsRefusedUnlessAllowed) {
+  MenuStore base = rich_store();
+  for (const std::string& text :
+       {std::string(), std::string("\n"), std::string("# a comment\n\n  \t\n# another"),
+        std::string("\xEF\xBB\xBF\r\n")}) {
+    SCOPED_TRACE(text);
+    MenuStore out = blank_store();
+    ImportResult result = import_text(text, base, out);
+    ASSERT_EQ(said(result.errors), std::vector<std::string>{kEmptyTextError});
+    EXPECT_EQ(result.errors[0].line, 0);
+    EXPECT_TRUE(same_store(out, blank_store()));
+    EXPECT_EQ(said(check_text(text)), said(result.errors));
+
+    TextOptions allow;
+    allow.allow_empty = true;
+    result = import_text(text, base, out, nullptr, allow);
+    ASSERT_TRUE(result.ok()) << first(result.errors);
+    EXPECT_EQ(out.menu_count, 0);
+    EXPECT_TRUE(check_text(text, allow).empty());
+  }
+  // One setting is something: the rest keeps its built-in values.
+  MenuStore out = blank_store();
+  EXPECT_TRUE(import_text("saver_seconds = 5\n", base, out).ok());
+  EXPECT_TRUE(import_text("[menu]\n", base, out).ok());
+  // A line that may have been a setting counts, though it is not UTF-8.
+  EXPECT_EQ(said(check_text("title = \"\xE9\"\n")),
+            std::vector<std::string>{"line 1: not valid UTF-8"});
 }
 
 // Right at the limits, each value is taken.
@@ -489,7 +566,7 @@ TEST(MenuTextImport, ValuesAtTheirLimitsAreTaken) {
   MenuStore out = blank_store();
   ImportResult result =
       import_text(settings + "[menu]\n" + longest + menus(14) + entries(16), built_in(), out);
-  ASSERT_TRUE(result.ok()) << result.errors[0];
+  ASSERT_TRUE(result.ok()) << first(result.errors);
   EXPECT_EQ(out.menu_count, 16);
   EXPECT_EQ(out.menus[15].item_count, 16);
   EXPECT_EQ(std::strlen(out.items[0][0].name), 29u);
@@ -501,7 +578,7 @@ TEST(MenuTextImport, ValuesAtTheirLimitsAreTaken) {
 
   // The same entry as the 17th of the last menu is the only one refused.
   result = import_text(settings + menus(15) + entries(16) + longest, built_in(), out);
-  EXPECT_EQ(result.errors,
+  EXPECT_EQ(said(result.errors),
             std::vector<std::string>{"line 68: a 17th entry in menu 16; at most 16 fit"});
 }
 
@@ -516,8 +593,8 @@ class MenuTextFile : public test::TempDirTest {
 
 TEST_F(MenuTextFile, ImportWritesANewPrivateFileThatExportReadsBack) {
   const MenuStore store = rich_store();
-  const ImportResult result = import_data_file(export_text(store, true), "new.dat");
-  ASSERT_TRUE(result.ok()) << result.errors[0];
+  const FileImportResult result = import_data_file(export_text(store, true), "new.dat");
+  ASSERT_TRUE(result.ok()) << first(result.errors);
   EXPECT_EQ(read_bytes("new.dat"), expand_newlines(encode_store(store)));
   EXPECT_EQ(mode_of("new.dat"), 0600u);
 
@@ -550,22 +627,25 @@ TEST_F(MenuTextFile, NothingIsWrittenOnAnyError) {
   const std::string good = export_text(default_store(kColourDefaults), true);
 
   const auto entry_line = std::count(good.begin(), good.end(), '\n') + 1;
-  ImportResult result = import_data_file(good + "[entry]\n", "velmarix.dat");
-  EXPECT_EQ(result.errors, std::vector<std::string>{"line " + std::to_string(entry_line) +
-                                                    ": an [entry] before any [menu]"});
+  FileImportResult result = import_data_file(good + "[entry]\n", "velmarix.dat");
+  EXPECT_EQ(said(result.errors), std::vector<std::string>{"line " + std::to_string(entry_line) +
+                                                          ": an [entry] before any [menu]"});
   EXPECT_EQ(read_bytes("velmarix.dat"), original);
 
-  // A data file marked read-only is never replaced, also by root.
+  // A data file marked read-only is never replaced, also by root, and the
+  // refusal says so rather than "Permission denied", which root never gets.
   ::chmod("velmarix.dat", 0400);
   result = import_data_file(good, "velmarix.dat");
-  EXPECT_EQ(result.errors,
-            std::vector<std::string>{"cannot write velmarix.dat: Permission denied"});
+  EXPECT_EQ(result.failure,
+            "cannot write velmarix.dat: it is marked read-only (mode 0400); give its owner write "
+            "permission (chmod u+w) to let it be replaced");
+  EXPECT_FALSE(result.changed);
   EXPECT_EQ(read_bytes("velmarix.dat"), original);
 
   // A data file that cannot be read gives no passwords to keep, so nothing is written.
   ASSERT_EQ(::mkdir("folder.dat", 0700), 0);
   result = import_data_file(good, "folder.dat");
-  EXPECT_EQ(result.errors, std::vector<std::string>{"cannot read folder.dat: Is a directory"});
+  EXPECT_EQ(result.failure, "cannot read folder.dat: Is a directory");
   EXPECT_TRUE(std::filesystem::is_directory("folder.dat"));
 }
 
@@ -608,11 +688,11 @@ TEST_F(MenuTextFile, HashedMenusExportAndImportTheirHashes) {
   EXPECT_STREQ(saved.config_password, "");
 
   // Hash lines are checked as the hash file's are, each error naming its line.
-  const ImportResult bad = import_data_file(
+  const FileImportResult bad = import_data_file(
       "title = \"T\"\nconfig_password_hash = \"secret\"\n"
       "program_password_hash = \"$1$EV7NsKuu$pvqaEg4P/zmzlcc4tMkV5.\"\n",
       "velmarix.dat");
-  EXPECT_EQ(bad.errors,
+  EXPECT_EQ(said(bad.errors),
             (std::vector<std::string>{
                 "line 2: config_password_hash is not a hash of a strong method",
                 "line 3: program_password_hash is an MD5 hash, which is too weak; set both "
@@ -651,20 +731,145 @@ TEST_F(MenuTextFile, BothPasswordsInTheTextReplaceABrokenHashFile) {
     SCOPED_TRACE(lost ? "lost" : "weak");
     std::filesystem::remove(kHashFileName);
     if (!lost) write_bytes(kHashFileName, Bytes(weak.begin(), weak.end()));
-    const ImportResult half = import_data_file("program_password = \"p\"\n", "velmarix.dat");
-    ASSERT_EQ(half.errors.size(), 1u);
-    EXPECT_NE(half.errors[0].find("a text that gives both passwords replaces it"),
-              std::string::npos)
-        << half.errors[0];
-    const ImportResult both =
+    const FileImportResult half = import_data_file("program_password = \"p\"\n", "velmarix.dat");
+    EXPECT_NE(half.failure.find("a text that gives both passwords replaces it"), std::string::npos)
+        << half.failure;
+    const FileImportResult both =
         import_data_file("program_password = \"p\"\nconfig_password = \"c\"\n", "velmarix.dat");
-    ASSERT_TRUE(both.ok()) << both.errors[0];
+    ASSERT_TRUE(both.ok()) << both.failure;
     PasswordHashes read;
     const Bytes bytes = read_bytes(kHashFileName);
     ASSERT_EQ(parse_hash_file(std::string(bytes.begin(), bytes.end()), read), "");
     EXPECT_TRUE(hash_matches(read.program, "p"));
     EXPECT_TRUE(hash_matches(read.config, "c"));
   }
+}
+
+// A text pushed again and again writes the files once: a clear password
+// that the hash file already holds keeps its hash (a new salt would make
+// new bytes every time), and when nothing differs nothing is touched.
+TEST_F(MenuTextFile, TheSameTextAgainWritesNothing) {
+  MenuStore marked = built_in();
+  set_hashed_mark(marked);
+  write_bytes("velmarix.dat", expand_newlines(encode_store(marked)));
+  const std::string program = hash_password("prog");
+  const std::string hashes = program + "\n" + hash_password("conf") + "\n";
+  write_bytes(kHashFileName, Bytes(hashes.begin(), hashes.end()));
+  const std::string text =
+      "program_password = \"prog\"\nconfig_password = \"secret1\"\n[menu]\nname = \"A\"\n";
+
+  FileImportResult result = import_data_file(text, "velmarix.dat");
+  ASSERT_TRUE(result.ok()) << first(result.errors) << result.failure;
+  EXPECT_TRUE(result.changed);
+  const Bytes hash_file = read_bytes(kHashFileName);
+  EXPECT_EQ(std::string(hash_file.begin(), hash_file.end()).substr(0, program.size() + 1),
+            program + "\n")
+      << "the hash of the same program password was made anew";
+
+  struct stat data_before {
+  }, hash_before{};
+  ASSERT_EQ(::stat("velmarix.dat", &data_before), 0);
+  ASSERT_EQ(::stat(kHashFileName, &hash_before), 0);
+  for (bool dry_run : {true, false}) {
+    SCOPED_TRACE(dry_run ? "dry run" : "import");
+    ImportOptions options;
+    options.dry_run = dry_run;
+    result = import_data_file(text, "velmarix.dat", options);
+    ASSERT_TRUE(result.ok()) << first(result.errors) << result.failure;
+    EXPECT_FALSE(result.changed);
+    EXPECT_TRUE(result.changes.empty());
+    // The text without passwords keeps them: the same again.
+    result = import_data_file("[menu]\nname = \"A\"\n", "velmarix.dat", options);
+    EXPECT_FALSE(result.changed);
+  }
+  struct stat data_after {
+  }, hash_after{};
+  ASSERT_EQ(::stat("velmarix.dat", &data_after), 0);
+  ASSERT_EQ(::stat(kHashFileName, &hash_after), 0);
+  EXPECT_EQ(data_after.st_ino, data_before.st_ino);
+  EXPECT_EQ(data_after.st_mtim.tv_nsec, data_before.st_mtim.tv_nsec);
+  EXPECT_EQ(hash_after.st_ino, hash_before.st_ino);
+  EXPECT_EQ(hash_after.st_mtim.tv_nsec, hash_before.st_mtim.tv_nsec);
+  EXPECT_EQ(read_bytes(kHashFileName), hash_file);
+
+  // Another password is hashed anew, and only that one.
+  result = import_data_file("program_password = \"prog2\"\n[menu]\nname = \"A\"\n", "velmarix.dat");
+  EXPECT_TRUE(result.changed);
+  PasswordHashes read;
+  const Bytes bytes = read_bytes(kHashFileName);
+  ASSERT_EQ(parse_hash_file(std::string(bytes.begin(), bytes.end()), read), "");
+  EXPECT_TRUE(hash_matches(read.program, "prog2"));
+  EXPECT_TRUE(hash_matches(read.config, "secret1"));
+}
+
+// A dry run says what an import would change, a line each, and writes
+// nothing at all: no data file, no hash file, no lock, no folder.
+TEST_F(MenuTextFile, ADryRunSaysWhatWouldChangeAndWritesNothing) {
+  MenuStore old = built_in();
+  set_text(old.program_password, "prog");
+  test::add_menu(old, "Editors", {"Vim", "Nano"});
+  test::add_menu(old, "Games");
+  write_bytes("velmarix.dat", expand_newlines(encode_store(old)));
+  const Bytes before = read_bytes("velmarix.dat");
+
+  MenuStore text_store = old;
+  set_text(text_store.title, "Lab");
+  set_text(text_store.menus[1].name, "Fun");
+  std::swap(text_store.items[0][0], text_store.items[0][1]);
+  set_text(text_store.config_password, "conf");
+  ImportOptions dry;
+  dry.dry_run = true;
+  FileImportResult result = import_data_file(export_text(text_store, true), "velmarix.dat", dry);
+  ASSERT_TRUE(result.ok()) << first(result.errors) << result.failure;
+  EXPECT_TRUE(result.changed);
+  EXPECT_EQ(result.changes, (std::vector<std::string>{
+                                "config_password: set",
+                                "settings: title \"M A I N   M E N U\" -> \"Lab\"",
+                                "entry \"Nano\" in menu \"Editors\": moved from 2 to 1",
+                                "menu \"Fun\": name \"Games\" -> \"Fun\"",
+                            }));
+  EXPECT_EQ(read_bytes("velmarix.dat"), before);
+  EXPECT_FALSE(std::filesystem::exists(kSaveLockName));
+
+  // Hash lines make the menu hashed: the same password as a hash is no
+  // change of password.
+  const std::string hashed =
+      "program_password_hash = \"" + hash_password("prog") + "\"\n" + export_text(old, false);
+  result = import_data_file(hashed, "velmarix.dat", dry);
+  EXPECT_EQ(result.changes, (std::vector<std::string>{std::string("passwords: kept as hashes in ") +
+                                                      kHashFileName}));
+  EXPECT_FALSE(std::filesystem::exists(kHashFileName));
+
+  // A file yet to be made, in a folder yet to be made.
+  result = import_data_file(export_text(text_store, false), "new/velmarix.dat", dry);
+  ASSERT_TRUE(result.ok()) << first(result.errors) << result.failure;
+  ASSERT_FALSE(result.changes.empty());
+  EXPECT_EQ(result.changes[0], "velmarix.dat: made");
+  EXPECT_FALSE(std::filesystem::exists("new"));
+
+  // A file whose values are the same but whose bytes are not is written
+  // again, and said so.
+  Bytes stream = encode_store(old);
+  std::memcpy(&stream[40], "TAIL", 4);  // behind the title's NUL
+  write_bytes("velmarix.dat", expand_newlines(stream));
+  result = import_data_file(export_text(old, true), "velmarix.dat", dry);
+  EXPECT_EQ(result.changes,
+            std::vector<std::string>{"velmarix.dat: written again, the same menus"});
+}
+
+// A read-only file is named as such, whichever of the two it is.
+TEST_F(MenuTextFile, AReadOnlyHashFileIsNamed) {
+  MenuStore marked = built_in();
+  set_hashed_mark(marked);
+  write_bytes("velmarix.dat", expand_newlines(encode_store(marked)));
+  write_bytes(kHashFileName, Bytes{'\n', '\n'});
+  ::chmod(kHashFileName, 0444);
+  const FileImportResult result = import_data_file("config_password = \"c\"\n", "velmarix.dat");
+  EXPECT_EQ(result.failure, std::string("cannot write velmarix.dat: ") + kHashFileName +
+                                " is marked read-only (mode 0444); give its owner write "
+                                "permission (chmod u+w) to let it be replaced");
+  EXPECT_FALSE(result.changed);
+  EXPECT_EQ(read_bytes(kHashFileName), (Bytes{'\n', '\n'}));
 }
 
 TEST_F(MenuTextFile, ExportOfAMissingFileSaysSo) {

@@ -391,6 +391,10 @@ TEST_F(SessionFolderTest, TheFolderIsCheckedThenTheDataFileWhenThereIsOne) {
   ::chmod(menus.c_str(), 01777);
   EXPECT_EQ(menu_folder_refusal(menus, data, me),
             "m: refusing the menu folder " + menus + ": it is writable by every user (mode 1777).");
+  // vxsetup refuses in the same words, under its own name.
+  EXPECT_EQ(
+      menu_folder_refusal(menus, data, me, "vxsetup"),
+      "vxsetup: refusing the menu folder " + menus + ": it is writable by every user (mode 1777).");
 }
 
 TEST(KioskName, TheNameM_kioskAsCommandOrLoginShell) {

@@ -357,18 +357,20 @@ int remove_stale_sessions(const std::vector<std::string>& bases, uid_t user) {
   return removed;
 }
 
-std::string menu_folder_refusal(const std::string& folder, const std::string& data_file,
-                                uid_t uid) {
+std::string menu_folder_refusal(const std::string& folder, const std::string& data_file, uid_t uid,
+                                const char* program) {
   const TrustedUser user = trusted_user(uid);
   TrustOutcome outcome;
   const TrustedFolder held = TrustedFolder::open(folder, user, MakeFolders::no, outcome);
   // A folder yet to be made is made, and checked, by the menu's first save.
   if (outcome.result == TrustOutcome::missing) return std::string();
   if (!outcome.ok())
-    return "m: refusing the menu folder " + folder + ": " + outcome.because(folder) + ".";
+    return std::string(program) + ": refusing the menu folder " + folder + ": " +
+           outcome.because(folder) + ".";
   outcome = judge_file(held, base_name(data_file), user);
   if (outcome.ok() || outcome.result == TrustOutcome::missing) return std::string();
-  return "m: refusing the data file " + data_file + ": " + outcome.because(data_file) + ".";
+  return std::string(program) + ": refusing the data file " + data_file + ": " +
+         outcome.because(data_file) + ".";
 }
 
 std::string kiosk_menu_refusal(const std::string& folder, const std::string& data_file) {

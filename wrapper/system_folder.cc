@@ -50,11 +50,18 @@ std::string cannot_open(const std::string& shown, int error) {
 }
 
 // Takes away the ACLs, which could let others write what root now owns;
-// a file system without them has none to take.
-bool strip_acls(int fd, bool folder) {
-  auto strip = [fd](const char* name) {
-    return ::fremovexattr(fd, name) == 0 || errno == ENODATA || errno == ENOTSUP ||
-           errno == EOPNOTSUPP;
+// a file system without them has none to take. `removed` is set when there
+// was one.
+bool strip_acls(int fd, bool folder, bool& removed) {
+  auto strip = [fd, &removed](const char* name) {
+    // Taking away an ACL that is not there succeeds on most file systems,
+    // so whether there was one is asked first.
+    const bool there = ::fgetxattr(fd, name, nullptr, 0) > 0;
+    if (::fremovexattr(fd, name) == 0) {
+      removed = removed || there;
+      return true;
+    }
+    return errno == ENODATA || errno == ENOTSUP || errno == EOPNOTSUPP;
   };
   // Only a folder has a default ACL, which new files would inherit.
   return strip("system.posix_acl_access") && (!folder || strip("system.posix_acl_default"));
@@ -143,7 +150,9 @@ std::string SystemFolder::take(const std::string& path) {
   constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
   fd_ = ::openat(parent.fd(), name.c_str(), kFolderFlags);
   if (fd_ < 0 && errno == ENOENT) {
-    if (::mkdirat(parent.fd(), name.c_str(), kFolderMode) != 0 && errno != EEXIST) {
+    if (::mkdirat(parent.fd(), name.c_str(), kFolderMode) == 0) {
+      changed_ = true;
+    } else if (errno != EEXIST) {
       return "cannot create the folder " + path_ + ": " + std::strerror(errno);
     }
     fd_ = ::openat(parent.fd(), name.c_str(), kFolderFlags);
@@ -154,7 +163,11 @@ std::string SystemFolder::take(const std::string& path) {
   if (!S_ISDIR(held.st_mode)) return cannot_open(path_, ENOTDIR);
   // Owner first: its former owner can then change nothing, ACLs and mode
   // included. Whatever they put in it meanwhile, take_files finds.
-  if (::fchown(fd_, 0, 0) != 0 || !strip_acls(fd_, true) || ::fchmod(fd_, kFolderMode) != 0) {
+  if (held.st_uid != 0 || held.st_gid != 0 || (held.st_mode & 07777) != kFolderMode) {
+    changed_ = true;
+  }
+  if (::fchown(fd_, 0, 0) != 0 || !strip_acls(fd_, true, changed_) ||
+      ::fchmod(fd_, kFolderMode) != 0) {
     return cannot_give(path_, kFolderMode, errno);
   }
   // The folder as m and the menu will find it, by the same rule.
@@ -239,7 +252,9 @@ std::string SystemFolder::apply(const Entry& entry) {
   const char* name = entry.name.c_str();
   if (entry.step == Step::keep) return std::string();
   if (entry.step == Step::remove) {
-    if (::unlinkat(fd_, name, 0) != 0 && errno != ENOENT) {
+    if (::unlinkat(fd_, name, 0) == 0) {
+      changed_ = true;
+    } else if (errno != ENOENT) {
       return "cannot remove " + shown + ": " + std::strerror(errno);
     }
     return std::string();
@@ -254,7 +269,8 @@ std::string SystemFolder::apply(const Entry& entry) {
     return cannot_give(shown, kFileMode, error);
   }
   if (entry.step == Step::give) {
-    const bool ok = strip_acls(fd, false) && ::fchmod(fd, kFileMode) == 0;
+    if ((info.st_mode & 07777) != kFileMode) changed_ = true;
+    const bool ok = strip_acls(fd, false, changed_) && ::fchmod(fd, kFileMode) == 0;
     const int error = errno;
     ::close(fd);
     return ok ? std::string() : cannot_give(shown, kFileMode, error);
@@ -288,7 +304,10 @@ std::string SystemFolder::apply(const Entry& entry) {
     ok = false;
     error = errno;
   }
-  if (ok) return std::string();
+  if (ok) {
+    changed_ = true;
+    return std::string();
+  }
   ::unlinkat(fd_, temp.c_str(), 0);
   return cannot_give(shown, kFileMode, error);
 }

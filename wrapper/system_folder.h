@@ -39,6 +39,11 @@ class SystemFolder {
   // Whether the folder holds anything of that name.
   bool holds(const char* name) const;
 
+  // Whether take or take_files changed anything: made the folder, gave it
+  // or a file another owner, mode or ACL, copied or removed a file. A
+  // folder that was in order already is left exactly as it was.
+  bool changed() const { return changed_; }
+
   // The folder's path as held, without "." parts or slashes at the end.
   const std::string& path() const { return path_; }
 
@@ -63,6 +68,7 @@ class SystemFolder {
 
   int fd_ = -1;  // the folder, opened for reading
   std::string path_;
+  bool changed_ = false;
 };
 
 }  // namespace vx

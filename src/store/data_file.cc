@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -68,6 +69,18 @@ std::string save_failure_reason(const SaveOutcome& outcome) {
     case SaveResult::cannot_create:
     case SaveResult::write_failed:
       break;
+  }
+  if (outcome.read_only != ReadOnlyFile::none) {
+    const std::string file =
+        outcome.read_only == ReadOnlyFile::hash_file ? std::string(kHashFileName) : "it";
+    if (outcome.mode < 0) {
+      return file + " is marked read-only; clear its read-only attribute (attrib -r) to let it " +
+             "be replaced";
+    }
+    char mode[16];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(outcome.mode));
+    return file + " is marked read-only (mode " + mode +
+           "); give its owner write permission (chmod u+w) to let it be replaced";
   }
   // strerror(0) is "Success", which a failure must never say.
   if (outcome.error == 0) return "the system gave no reason";
@@ -155,9 +168,8 @@ SaveOutcome DataFile::save(const MenuStore& store, const LockWait& wait) {
   if (!readable_) return SaveOutcome{SaveResult::cannot_create, read_error_};
   if (passwords_.state == HashState::broken) return SaveOutcome{SaveResult::cannot_create, EACCES};
   Bytes bytes = file_bytes(store);
-  const std::string hash_text =
-      passwords_.state == HashState::hashed ? hash_file_text(passwords_.hashes) : "";
-  const bool data_changed = !exists_ || (bytes != known_ && bytes != normal_);
+  const std::string hash_text = hashes_to_write();
+  const bool data_changed = data_differs(bytes);
   if (!data_changed && hash_text == hash_text_) return SaveOutcome{SaveResult::unchanged, 0};
 
   if (!folder_.held()) {
@@ -168,12 +180,26 @@ SaveOutcome DataFile::save(const MenuStore& store, const LockWait& wait) {
                          held.result == TrustOutcome::failed ? held.error : EPERM};
     }
   }
-  // The refusal replace_file_at would give, asked first: no lock file is
-  // made for a save that cannot happen.
+  // The refusals replace_file_at would give, asked first: no lock file is
+  // made for a save that cannot happen, and a file marked read-only is
+  // named as such, not by the system's word for it.
+  auto refusal = [](const RefusalOutcome& refused, ReadOnlyFile file) {
+    SaveOutcome outcome{SaveResult::cannot_create, refused.error};
+    if (refused.refusal == Refusal::read_only) {
+      outcome.read_only = file;
+      outcome.mode = refused.mode;
+    }
+    return outcome;
+  };
   if (const RefusalOutcome refused =
           replace_refusal_at(file_.folder, file_.name, FileMode::keep_existing);
       !refused.ok()) {
-    return SaveOutcome{SaveResult::cannot_create, refused.error};
+    return refusal(refused, ReadOnlyFile::data_file);
+  }
+  if (const RefusalOutcome refused =
+          replace_refusal_at(folder_, kHashFileName, FileMode::readable_by_all);
+      hash_text != hash_text_ && !refused.ok()) {
+    return refusal(refused, ReadOnlyFile::hash_file);
   }
   HeldLock lock;
   int error = 0;
@@ -213,10 +239,21 @@ SaveOutcome DataFile::save(const MenuStore& store, const LockWait& wait) {
   return SaveOutcome{};
 }
 
+std::string DataFile::hashes_to_write() const {
+  return passwords_.state == HashState::hashed ? hash_file_text(passwords_.hashes) : "";
+}
+
+bool DataFile::data_differs(const Bytes& bytes) const {
+  return !exists_ || (bytes != known_ && bytes != normal_);
+}
+
+DataFile::PendingWrite DataFile::pending_write(const MenuStore& store) const {
+  if (!readable_ || passwords_.state == HashState::broken) return PendingWrite{};
+  return PendingWrite{data_differs(file_bytes(store)), hashes_to_write() != hash_text_};
+}
+
 bool DataFile::unsaved(const MenuStore& store) const {
-  const std::string hash_text =
-      passwords_.state == HashState::hashed ? hash_file_text(passwords_.hashes) : "";
-  if (hash_text != hash_text_) return true;
+  if (hashes_to_write() != hash_text_) return true;
   // With no file the store holds the built-in settings: a change would have
   // made the file.
   if (!exists_) return false;

@@ -42,17 +42,29 @@ enum class SaveResult {
   write_failed,
 };
 
+// Which file refused a save by being marked read-only: its owner-write bit
+// clear (the read-only attribute on Windows), which every save respects,
+// root's too, as the statement of whoever marked it.
+enum class ReadOnlyFile { none, data_file, hash_file };
+
 struct SaveOutcome {
   SaveResult result = SaveResult::written;
-  int error = 0;  // an errno value for cannot_create and write_failed
+  // An errno value for cannot_create and write_failed.
+  int error = 0;
+  // For cannot_create: the file marked read-only, if that was the reason,
+  // and its permission bits (-1 where files have none).
+  ReadOnlyFile read_only = ReadOnlyFile::none;
+  int mode = -1;
 
   bool ok() const { return result == SaveResult::written || result == SaveResult::unchanged; }
 };
 
 // Why a save did not succeed, as the rest of "cannot write FILE: ...", for
 // programs that say so in words of their own: "another session is saving
-// the menus", "it was changed meanwhile", or the system's words for the
-// error. "" for a save that succeeded.
+// the menus", "it was changed meanwhile", "it is marked read-only (mode
+// 0444); give its owner write permission (chmod u+w) to let it be
+// replaced", or the system's words for the error. "" for a save that
+// succeeded.
 std::string save_failure_reason(const SaveOutcome& outcome);
 
 // Why this run cannot change the menus; the same checks the save makes.
@@ -109,6 +121,16 @@ class DataFile {
   // passwords() holds other hashes than it.
   SaveOutcome save(const MenuStore& store, const LockWait& wait = {});
 
+  // What a save of the store would write now, by the same comparison that
+  // save makes; nothing is written.
+  struct PendingWrite {
+    bool data_file = false;
+    bool hash_file = false;
+
+    bool any() const { return data_file || hash_file; }
+  };
+  PendingWrite pending_write(const MenuStore& store) const;
+
   // Whether a save could succeed now, checked before a change is begun.
   ChangeRefusal change_refusal() const;
 
@@ -151,6 +173,10 @@ class DataFile {
   TrustOutcome hold(MakeFolders make);
   // The bytes that the store is written as.
   Bytes file_bytes(const MenuStore& store) const;
+  // The hash file's text that a save makes ("" for a menu that is not
+  // hashed), and whether the bytes differ from the data file's.
+  std::string hashes_to_write() const;
+  bool data_differs(const Bytes& bytes) const;
 
   std::string path_;
   TrustedUser user_;

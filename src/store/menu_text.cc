@@ -157,9 +157,19 @@ const char* section_name(Section section) {
   return kSectionNames[static_cast<std::size_t>(section)];
 }
 
+// The settings key that gives the same password in the other form: a clear
+// password and its hash, which never stand together.
+const char* other_form(const std::string& key) {
+  if (key == "program_password") return "program_password_hash";
+  if (key == "program_password_hash") return "program_password";
+  if (key == "config_password") return "config_password_hash";
+  if (key == "config_password_hash") return "config_password";
+  return nullptr;
+}
+
 class Parser {
  public:
-  Parser(MenuStore& out, std::vector<std::string>& errors, TextPasswords& passwords)
+  Parser(MenuStore& out, std::vector<TextError>& errors, TextPasswords& passwords)
       : out_(out), errors_(errors), passwords_(passwords) {
     std::memset(&scratch_entry_, 0, sizeof scratch_entry_);
     std::memset(&scratch_menu_, 0, sizeof scratch_menu_);
@@ -168,17 +178,26 @@ class Parser {
     slots_.push_back({"config_password_hash", Kind::hash, &passwords_.hashes.config, 0});
   }
 
+  // Whether any line gave a setting or a section, good or bad.
+  bool gave_anything() const { return gave_anything_; }
+
   void line(int number, const std::string& raw) {
     line_ = number;
     std::u32string chars;
-    if (!decode_utf8(raw, chars)) return error("not valid UTF-8");
+    if (!decode_utf8(raw, chars)) {
+      // A comment is known by its first byte; anything else may have been
+      // a setting.
+      const std::size_t first = raw.find_first_not_of(" \t");
+      if (first != std::string::npos && raw[first] != '#') gave_anything_ = true;
+      return error("not valid UTF-8");
+    }
     // Editors on some systems start a file with a byte order mark.
     if (number == 1 && !chars.empty() && chars[0] == 0xFEFF) chars.erase(0, 1);
     std::size_t i = 0;
     skip_blanks(chars, i);
     if (i == chars.size() || chars[i] == '#') return;
+    gave_anything_ = true;
     if (chars[i] == '[') return header(chars, i);
-    if (section_ == Section::unknown) return;
     const std::size_t key_start = i;
     while (i < chars.size() && key_character(chars[i])) ++i;
     const std::string key = utf8(chars.substr(key_start, i - key_start));
@@ -188,6 +207,9 @@ class Parser {
     }
     ++i;
     skip_blanks(chars, i);
+    // The keys of an unknown section are unknown too: only their form is
+    // checked, since its one error says the rest.
+    if (section_ == Section::unknown) return value_form(key, chars, i);
     const Slot* slot = find(key);
     if (slot == nullptr) {
       return error("unknown key \"" + key + "\" in " + section_name(section_));
@@ -196,7 +218,17 @@ class Parser {
     if (!fresh) {
       return error(key + " is given twice (first on line " + std::to_string(first->second) + ")");
     }
-    if (section_ == Section::settings) note_password(key);
+    if (section_ == Section::settings) {
+      // The clear password and its hash would each set the same password:
+      // which of two lines counts must never be guessed.
+      if (const char* other = other_form(key); other != nullptr) {
+        if (auto given = seen_.find(other); given != seen_.end()) {
+          return error(key + " and " + other + " (line " + std::to_string(given->second) +
+                       ") are both given; give the password in clear or as its hash, not both");
+        }
+      }
+      note_password(key);
+    }
     if (slot->kind == Kind::hash) {
       hash_value(*slot, chars, i);
     } else if (slot->kind == Kind::text || slot->kind == Kind::flag ||
@@ -208,9 +240,7 @@ class Parser {
   }
 
  private:
-  void error(const std::string& message) {
-    errors_.push_back("line " + std::to_string(line_) + ": " + message);
-  }
+  void error(const std::string& message) { errors_.push_back(TextError{line_, message}); }
 
   static void skip_blanks(const std::u32string& chars, std::size_t& i) {
     while (i < chars.size() && blank(chars[i])) ++i;
@@ -231,32 +261,50 @@ class Parser {
 
   void header(const std::u32string& chars, std::size_t i) {
     const std::size_t close = chars.find(']', i);
-    if (close == std::u32string::npos || !rest_is_empty(chars, close + 1)) {
-      return error("a section is written [name], alone on its line");
-    }
-    std::size_t from = i + 1, to = close;
+    const bool well_written = close != std::u32string::npos && rest_is_empty(chars, close + 1);
+    std::size_t from = i + 1, to = close == std::u32string::npos ? chars.size() : close;
     while (from < to && blank(chars[from])) ++from;
     while (to > from && blank(chars[to - 1])) --to;
     const std::string name = utf8(chars.substr(from, to - from));
     seen_.clear();
-    if (name == "exit" || name == "saver") {
-      const bool exit = name == "exit";
-      int& first = exit ? exit_line_ : saver_line_;
-      start(exit ? Section::exit : Section::saver,
-            entry_slots(first == 0 ? (exit ? out_.exit_entry : out_.saver_entry) : scratch_entry_));
-      if (first != 0) {
-        return error("[" + name + "] is given twice (first on line " + std::to_string(first) + ")");
-      }
-      first = line_;
-    } else if (name == "menu") {
-      menu_section();
-    } else if (name == "entry") {
-      entry_section();
-    } else {
-      // Its keys go unread: the one error says it all.
-      start(Section::unknown, {});
-      error("unknown section [" + name + "]");
+    if (!well_written) {
+      error("a section is written [name], alone on its line");
+      // "[menu" or "[menu] x" still opens a menu for the lines below, whose
+      // keys would otherwise be errors of the section above.
+      return open_section(name, false);
     }
+    open_section(name, true);
+  }
+
+  // Starts the section `name`; one that is unknown is reported when
+  // `report`, and one that differs from a known name only in case is read
+  // as that section.
+  void open_section(const std::string& name, bool report) {
+    if (name == "exit" || name == "saver") return exit_or_saver(name);
+    if (name == "menu") return menu_section();
+    if (name == "entry") return entry_section();
+    std::string lower = name;
+    for (char& c : lower) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    const bool known = lower == "exit" || lower == "saver" || lower == "menu" || lower == "entry";
+    if (report) {
+      error("unknown section [" + name + "]" + (known ? "; did you mean [" + lower + "]?" : ""));
+    }
+    if (known) return open_section(lower, false);
+    // Its keys are checked for their form only; its one error says the rest.
+    start(Section::unknown, {});
+  }
+
+  void exit_or_saver(const std::string& name) {
+    const bool exit = name == "exit";
+    int& first = exit ? exit_line_ : saver_line_;
+    start(exit ? Section::exit : Section::saver,
+          entry_slots(first == 0 ? (exit ? out_.exit_entry : out_.saver_entry) : scratch_entry_));
+    if (first != 0) {
+      return error("[" + name + "] is given twice (first on line " + std::to_string(first) + ")");
+    }
+    first = line_;
   }
 
   void start(Section section, std::vector<Slot> slots) {
@@ -281,12 +329,23 @@ class Parser {
   void entry_section() {
     const Section before = section_;
     start(Section::entry, entry_slots(scratch_entry_));
-    if (out_.menu_count == 0) return error("an [entry] before any [menu]");
-    if (before != Section::menu && before != Section::entry) {
-      return error(std::string("an [entry] belongs under its [menu], not under ") +
-                   section_name(before));
+    if (before != Section::entry) {
+      // A run of entries belongs to the menu right above it. One astray is
+      // reported once, at its first entry, and read but kept nowhere; after
+      // an unknown section it is not reported at all, since that section's
+      // own error may well be the menu's.
+      in_menu_ = before == Section::menu;
+      if (in_menu_ || before == Section::unknown) {
+        // Nothing more to say.
+      } else if (out_.menu_count == 0) {
+        if (!entry_before_menu_reported_) error("an [entry] before any [menu]");
+        entry_before_menu_reported_ = true;
+      } else {
+        error(std::string("an [entry] belongs under its [menu], not under ") +
+              section_name(before));
+      }
     }
-    if (!menu_fits_) return;
+    if (!in_menu_ || !menu_fits_) return;
     MenuEntry& menu = out_.menus[out_.menu_count - 1];
     if (menu.item_count >= kMaxItems) {
       if (!entry_overflow_reported_) {
@@ -299,11 +358,14 @@ class Parser {
     slots_ = entry_slots(out_.items[out_.menu_count - 1][menu.item_count - 1]);
   }
 
-  void text_value(const Slot& slot, const std::u32string& chars, std::size_t i) {
+  // Reads a text in double quotes from chars[i] into `bytes`, one byte of
+  // code page 437 per character; false when it is not one, after the error.
+  bool quoted_text(const std::string& key, const std::u32string& chars, std::size_t i,
+                   std::string& bytes) {
     if (i == chars.size() || chars[i] != '"') {
-      return error(std::string(slot.key) + " takes a text in double quotes");
+      error(key + " takes a text in double quotes");
+      return false;
     }
-    std::string bytes;
     bool closed = false;
     for (++i; i < chars.size(); ++i) {
       char32_t c = chars[i];
@@ -316,20 +378,34 @@ class Parser {
         if (i + 1 == chars.size()) break;
         c = chars[++i];
         if (c != '"' && c != '\\') {
-          return error("unknown escape \\" + utf8(std::u32string(1, c)) +
-                       "; only \\\" and \\\\ are escapes");
+          error("unknown escape \\" + utf8(std::u32string(1, c)) +
+                "; only \\\" and \\\\ are escapes");
+          return false;
         }
       }
       const int code = unicode_to_cp437(c);
       if (code < 0) {
         char name[16];
         std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
-        return error(std::string("the character ") + name + " has no code page 437 form");
+        error(std::string("the character ") + name + " has no code page 437 form");
+        return false;
       }
       bytes += static_cast<char>(code);
     }
-    if (!closed) return error("the text of " + std::string(slot.key) + " has no closing quote");
-    if (!rest_is_empty(chars, i)) return error("text after the closing quote");
+    if (!closed) {
+      error("the text of " + key + " has no closing quote");
+      return false;
+    }
+    if (!rest_is_empty(chars, i)) {
+      error("text after the closing quote");
+      return false;
+    }
+    return true;
+  }
+
+  void text_value(const Slot& slot, const std::u32string& chars, std::size_t i) {
+    std::string bytes;
+    if (!quoted_text(slot.key, chars, i, bytes)) return;
     if (slot.kind == Kind::flag && bytes.size() > 1) {
       return error("the flag " + std::string(slot.key) + " is " + std::to_string(bytes.size()) +
                    " characters; a flag is one character or none");
@@ -342,6 +418,21 @@ class Parser {
     auto* field = static_cast<char*>(slot.target);
     std::memset(field, 0, slot.size);
     std::memcpy(field, bytes.data(), bytes.size());
+  }
+
+  // A value of an unknown key: a text in double quotes or a number, each
+  // well written, of any length or size.
+  void value_form(const std::string& key, const std::u32string& chars, std::size_t i) {
+    if (i < chars.size() && chars[i] == '"') {
+      std::string bytes;
+      quoted_text(key, chars, i, bytes);
+      return;
+    }
+    std::string word;
+    long long value = 0;
+    if (number_word(key, chars, i, word)) {
+      if (!parse_number(word, value)) error("\"" + word + "\" is not a number");
+    }
   }
 
   void note_password(const std::string& key) {
@@ -365,12 +456,27 @@ class Parser {
     *static_cast<std::string*>(slot.target) = hash;
   }
 
-  void number_value(const Slot& slot, const std::u32string& chars, std::size_t i) {
+  // The word of a number from chars[i], alone before a comment; false when
+  // there is none, after the error.
+  bool number_word(const std::string& key, const std::u32string& chars, std::size_t i,
+                   std::string& word) {
     const std::size_t start = i;
     while (i < chars.size() && !blank(chars[i]) && chars[i] != '#') ++i;
-    const std::string word = utf8(chars.substr(start, i - start));
-    if (word.empty() || word[0] == '"') return error(std::string(slot.key) + " takes a number");
-    if (!rest_is_empty(chars, i)) return error("text after the number");
+    word = utf8(chars.substr(start, i - start));
+    if (word.empty() || word[0] == '"') {
+      error(key + " takes a number");
+      return false;
+    }
+    if (!rest_is_empty(chars, i)) {
+      error("text after the number");
+      return false;
+    }
+    return true;
+  }
+
+  void number_value(const Slot& slot, const std::u32string& chars, std::size_t i) {
+    std::string word;
+    if (!number_word(slot.key, chars, i, word)) return;
     long long value = 0;
     if (!parse_number(word, value)) return error("\"" + word + "\" is not a number");
     long long highest = 0;
@@ -430,17 +536,20 @@ class Parser {
   }
 
   MenuStore& out_;
-  std::vector<std::string>& errors_;
+  std::vector<TextError>& errors_;
   TextPasswords& passwords_;
   int line_ = 0;
+  bool gave_anything_ = false;
   Section section_ = Section::settings;
   std::vector<Slot> slots_;
   std::map<std::string, int> seen_;  // key to the line that gave it, in this section
   int exit_line_ = 0;
   int saver_line_ = 0;
   bool menu_fits_ = true;
+  bool in_menu_ = false;  // whether the entries read now belong to the last menu
   bool menu_overflow_reported_ = false;
   bool entry_overflow_reported_ = false;
+  bool entry_before_menu_reported_ = false;
   ProgramEntry scratch_entry_;
   MenuEntry scratch_menu_;
 };
@@ -470,7 +579,7 @@ std::string export_text(const MenuStore& store, bool with_passwords, const Passw
 }
 
 ImportResult import_text(const std::string& text, const MenuStore& base, MenuStore& out,
-                         TextPasswords* passwords) {
+                         TextPasswords* passwords, const TextOptions& options) {
   MenuStore store = default_store(kColourDefaults);
   std::memcpy(store.program_password, base.program_password, sizeof store.program_password);
   std::memcpy(store.config_password, base.config_password, sizeof store.config_password);
@@ -482,11 +591,51 @@ ImportResult import_text(const std::string& text, const MenuStore& base, MenuSto
   if (!text.empty() && text.back() == '\n') lines.pop_back();
   int number = 0;
   for (const std::string& line : lines) parser.line(++number, line);
+  if (!parser.gave_anything() && !options.allow_empty) {
+    result.errors.push_back(TextError{0, kEmptyTextError});
+  }
   if (result.ok()) {
     out = store;
     if (passwords != nullptr) *passwords = given;
   }
   return result;
+}
+
+std::vector<TextError> check_text(const std::string& text, const TextOptions& options) {
+  MenuStore out = default_store(kColourDefaults);
+  return import_text(text, out, out, nullptr, options).errors;
+}
+
+namespace {
+
+std::vector<TextField> fields(const std::vector<Slot>& slots) {
+  std::vector<TextField> out;
+  for (const Slot& slot : slots) {
+    if (slot.kind == Kind::password) continue;
+    TextField field{slot.key, std::string()};
+    put_value(field.value, slot);
+    out.push_back(std::move(field));
+  }
+  return out;
+}
+
+}  // namespace
+
+// The tables point into a record they may write; these copies are never
+// written.
+std::vector<TextField> settings_fields(const MenuStore& store) {
+  MenuStore copy = store;
+  return fields(settings_slots(copy));
+}
+
+std::vector<TextField> entry_fields(const ProgramEntry& entry) {
+  ProgramEntry copy = entry;
+  return fields(entry_slots(copy));
+}
+
+std::vector<TextField> menu_fields(const MenuEntry& menu) {
+  MenuEntry copy = menu;
+  return fields(menu_slots(copy));
 }
 
 }  // namespace vx

@@ -35,6 +35,9 @@
 // none. Numbers are decimal or 0x hexadecimal. A key not given keeps its
 // built-in value ([exit], [saver] and the settings) or is empty (menus and
 // entries); a menu's entry count is the number of its [entry] sections.
+// A password is given in clear or as its hash, never both. A text gives at
+// least one setting or section, unless TextOptions::allow_empty says that
+// a text of comments alone, which leaves no menus, is meant.
 #pragma once
 
 #include <string>
@@ -64,14 +67,36 @@ struct TextPasswords {
   PasswordHashes hashes;
 };
 
-// What came of reading a text. Each error names the text's line:
-// "line 12: the name is 31 characters; at most 29 fit". Errors of a data
-// file or a text source name the file instead.
+// One fault of a text: its line (1 for the first; 0 for the text as a
+// whole) and what is wrong there, as "the name is 31 characters; at most 29
+// fit".
+struct TextError {
+  int line = 0;
+  std::string message;
+
+  bool operator==(const TextError&) const = default;
+};
+
+// What came of reading a text: every fault it has, in the order of its
+// lines, the text's own fault (line 0) last.
 struct ImportResult {
-  std::vector<std::string> errors;
+  std::vector<TextError> errors;
 
   bool ok() const { return errors.empty(); }
 };
+
+// How a text is read.
+struct TextOptions {
+  // A text that gives no setting and no section (empty, or nothing but
+  // comments and blank lines) is refused, since importing it leaves no
+  // menus: what an export that failed leaves in a pipe. Set, it is taken.
+  bool allow_empty = false;
+};
+
+// The fault of a text that gives nothing, for those who name it.
+inline constexpr const char* kEmptyTextError =
+    "the text gives no settings and no sections; importing it would leave no menus "
+    "(--allow-empty imports it all the same)";
 
 // Reads the text into a new store, checking every line; `out` is assigned
 // only when there is no error. The new store starts as the built-in one in
@@ -79,7 +104,28 @@ struct ImportResult {
 // the built-in one for a new file), so that a text written without passwords
 // leaves them as they are; unused slots and the bytes behind each text's
 // NUL are zero.
+// Every line is read, also after an error: the lines below a section header
+// that is unknown or badly written are read as the section it most likely
+// names, or for their form alone, so one mistake gives one error and the
+// errors of other lines are all found in the same run.
 ImportResult import_text(const std::string& text, const MenuStore& base, MenuStore& out,
-                         TextPasswords* passwords = nullptr);
+                         TextPasswords* passwords = nullptr, const TextOptions& options = {});
+
+// The text's faults, as import_text finds them, for a text that is only
+// checked.
+std::vector<TextError> check_text(const std::string& text, const TextOptions& options = {});
+
+// One field as the text writes it: its key and its value ("\"Vim\"", "0x0700").
+struct TextField {
+  std::string key;
+  std::string value;
+};
+
+// The fields of the settings (without the passwords), of an entry ([exit],
+// [saver] and [entry] alike) and of a menu (its spare byte always), in the
+// order of the text.
+std::vector<TextField> settings_fields(const MenuStore& store);
+std::vector<TextField> entry_fields(const ProgramEntry& entry);
+std::vector<TextField> menu_fields(const MenuEntry& menu);
 
 }  // namespace vx

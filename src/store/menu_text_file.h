@@ -18,15 +18,41 @@ struct ExportResult {
 };
 ExportResult export_data_file(const std::string& path, bool with_passwords);
 
+// How a text is imported.
+struct ImportOptions {
+  TextOptions text;
+  // Nothing is written: the result says what would change.
+  bool dry_run = false;
+};
+
+// What came of an import.
+struct FileImportResult {
+  std::vector<TextError> errors;  // the text's; nothing is written when there are any
+  // Why the folder's files could not be read or written: "cannot write
+  // PATH: REASON", "refusing PATH: REASON"; "" when they could.
+  std::string failure;
+  // Whether the data file or the hash file was written (with dry_run: would
+  // be). When the text gives what they hold, nothing is written at all.
+  bool changed = false;
+  // With dry_run, when something would change: what, a line each (see
+  // menu_diff.h; the passwords and the files as such too).
+  std::vector<std::string> changes;
+
+  bool ok() const { return errors.empty() && failure.empty(); }
+};
+
 // Reads the text and writes it to the data file at `path`, taking the
 // passwords from the file there when the text has none. A menu that is
 // hashed, or becomes so by hashes in the text, keeps its passwords in its
-// hash file: a clear password in the text is hashed, an empty one removes
-// the password, and the data file's fields stay empty. The new file
-// replaces the old one whole (an existing file keeps its mode, a new one gets
-// 0600); on any error, in the text or in reading or writing the file, the
-// file is left as it was.
-ImportResult import_data_file(const std::string& text, const std::string& path);
+// hash file: a clear password in the text is hashed, unless the hash there
+// is of that very password (which is kept, so the same text writes the
+// same file), an empty one removes the password, and the data file's
+// fields stay empty. The new file replaces the old one whole (an existing
+// file keeps its mode, a new one gets 0600, in a folder made private to
+// the user when missing); on any error, in the text or in reading or
+// writing the file, the file is left as it was.
+FileImportResult import_data_file(const std::string& text, const std::string& path,
+                                  const ImportOptions& options = {});
 
 // Reads a whole text from a file, or from standard input when `name` is "-".
 // False with `error` set ("cannot read NAME: REASON") when it cannot.

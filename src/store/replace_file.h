@@ -59,6 +59,9 @@ enum class Refusal {
 struct RefusalOutcome {
   Refusal refusal = Refusal::none;
   int error = 0;
+  // A read-only file's permission bits (0444), for the message that says
+  // so; -1 where files have none (Windows: the read-only attribute).
+  int mode = -1;
 
   bool ok() const { return refusal == Refusal::none; }
 };

@@ -70,7 +70,9 @@ RefusalOutcome replace_refusal(const std::string& path, FileMode mode) {
   struct stat old {};
   if (::lstat(target.c_str(), &old) == 0 && !S_ISLNK(old.st_mode)) {
     if (!S_ISREG(old.st_mode)) return RefusalOutcome{Refusal::not_a_file, EISDIR};
-    if ((old.st_mode & S_IWUSR) == 0) return RefusalOutcome{Refusal::read_only, EACCES};
+    if ((old.st_mode & S_IWUSR) == 0) {
+      return RefusalOutcome{Refusal::read_only, EACCES, static_cast<int>(old.st_mode & 07777)};
+    }
   }
   // The new file is made beside the old one; a missing folder is made in
   // the nearest one that exists.
@@ -152,7 +154,9 @@ RefusalOutcome replace_refusal_at(const TrustedFolder& folder, const std::string
   if (::fstatat(folder.fd(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
       !(S_ISLNK(old.st_mode) && mode == FileMode::fresh_private)) {
     if (!S_ISREG(old.st_mode)) return RefusalOutcome{Refusal::not_a_file, EISDIR};
-    if ((old.st_mode & S_IWUSR) == 0) return RefusalOutcome{Refusal::read_only, EACCES};
+    if ((old.st_mode & S_IWUSR) == 0) {
+      return RefusalOutcome{Refusal::read_only, EACCES, static_cast<int>(old.st_mode & 07777)};
+    }
   }
   if (::faccessat(folder.fd(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
     return RefusalOutcome{Refusal::folder_not_writable, errno};

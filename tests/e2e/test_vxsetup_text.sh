@@ -25,8 +25,8 @@ printf 'title = "%s"\nbogus = 1\n' "$(printf 'x%.0s' $(seq 64))" >"$TMP/bad.txt"
 if "$VXSETUP" --import "$TMP/bad.txt" "$TMP/menus" 2>"$TMP/errors.txt"; then
   fail "a bad text was imported"
 fi
-grep -qF "vxsetup: $TMP/bad.txt: line 1: " "$TMP/errors.txt" || fail "line 1 not named: $(cat "$TMP/errors.txt")"
-grep -qF "vxsetup: $TMP/bad.txt: line 2: " "$TMP/errors.txt" || fail "line 2 not named: $(cat "$TMP/errors.txt")"
+grep -qF "$TMP/bad.txt:1: " "$TMP/errors.txt" || fail "line 1 not named: $(cat "$TMP/errors.txt")"
+grep -qF "$TMP/bad.txt:2: " "$TMP/errors.txt" || fail "line 2 not named: $(cat "$TMP/errors.txt")"
 cmp -s "$data" "$TMP/before.dat" || fail "a refused import changed the data file"
 
 # Passwords: left out unless asked for; an import without them keeps them.
