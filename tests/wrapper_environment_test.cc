@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "environment_fixture.h"
 #include "menu_fixture.h"
 #include "protocol/launch_protocol.h"
 #include "store/codec.h"
@@ -25,15 +26,7 @@
 namespace vx {
 namespace {
 
-Getenv fake_environment(std::map<std::string, std::string> values) {
-  return [values](const char* name) -> const char* {
-    static std::string value;
-    auto found = values.find(name);
-    if (found == values.end()) return nullptr;
-    value = found->second;
-    return value.c_str();
-  };
-}
+using test::fake_environment;
 
 // vxsetup's command line: two flags and at most one folder.
 struct SetupLine {

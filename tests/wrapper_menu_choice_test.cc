@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "environment_fixture.h"
 #include "menu_fixture.h"
 #include "wrapper/menu_choice.h"
 
@@ -109,15 +110,7 @@ TEST(MenuChoice, TheVariableOutsideAKioskAndKioskMenuInOne) {
       "/etc/velmarix/students");
 }
 
-Getenv fake_environment(std::map<std::string, std::string> values) {
-  return [values](const char* name) -> const char* {
-    static std::string value;
-    auto found = values.find(name);
-    if (found == values.end()) return nullptr;
-    value = found->second;
-    return value.c_str();
-  };
-}
+using test::fake_environment;
 
 class SessionMenuChoiceTest : public test::TempDirTest {};
 

@@ -8,14 +8,7 @@ source "$(dirname "$0")/wrapper_lib.sh"
 use_private_machine "$@"
 
 mkdir -p "$TMP/menus"
-# A kiosk takes its menu from the machine's settings alone.
-KIOSK=""
-if on_private_machine; then
-  machine_settings "kiosk_menu = $TMP/menus"
-  KIOSK=--kiosk
-else
-  echo "SKIP the kiosk's cases: a kiosk's menu needs a private machine, which needs root"
-fi
+kiosk_option "kiosk_menu = $TMP/menus"
 store_file menu=Signals \
   "Sleeper|c||sleep $SLEEP_SECONDS|n|y|n|n" \
   "Second|c||true|n|y|n|n" >"$TMP/menus/velmarix.dat"

@@ -292,3 +292,16 @@ machine_settings() {
   chown root:root /etc/velmarix.conf
   chmod 644 /etc/velmarix.conf
 }
+# For a test with cases in a kiosk and out of one: on a private machine,
+# writes the settings (`kiosk_option LINE...`) and sets KIOSK to --kiosk;
+# elsewhere KIOSK is empty, and the test says that its kiosk's cases are
+# skipped.
+kiosk_option() {
+  KIOSK=""
+  if on_private_machine; then
+    machine_settings "$@"
+    KIOSK=--kiosk
+  else
+    echo "SKIP the kiosk's cases: a kiosk's menu needs a private machine, which needs root"
+  fi
+}
