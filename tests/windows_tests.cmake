@@ -33,6 +33,7 @@ set(VELMARIX_WINDOWS_TEST_SOURCES
     main_loop_test.cc
     painter_test.cc
     protocol_test.cc
+    session_limits_test.cc
     store_test.cc
     win32_mapping_test.cc
     win32_platform_test.cc)
