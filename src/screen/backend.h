@@ -68,6 +68,9 @@ class Backend {
   // The same clock in milliseconds, for waits that must last whole seconds
   // from a moment within one.
   virtual std::int64_t now_ms() = 0;
+  // A clock that only goes forward, whatever is done to the calendar, in
+  // milliseconds: for limits on how long a session may last.
+  virtual std::int64_t monotonic_ms() = 0;
   // Rings the bell with the next frame.
   virtual void bell() = 0;
 };

@@ -69,8 +69,25 @@ void Console::put_text(const char* text) {
   for (; *text != '\0'; ++text) put_char(static_cast<std::uint8_t>(*text));
 }
 
+Grid Console::shown() const {
+  Grid cells = grid_;
+  if (overlay_.row < 0 || overlay_.row >= kScreenRows || overlay_.column < 0) return cells;
+  int column = overlay_.column;
+  for (unsigned char c : overlay_.text) {
+    if (column >= kScreenColumns) break;
+    cells[overlay_.row * kScreenColumns + column++] =
+        static_cast<CellWord>(overlay_.attribute << 8 | c);
+  }
+  return cells;
+}
+
 void Console::present() {
-  backend_.present(ConsoleView{grid_, y_ - 1, x_ - 1, cursor_visible_, mono_});
+  if (overlay_.text.empty()) {
+    backend_.present(ConsoleView{grid_, y_ - 1, x_ - 1, cursor_visible_, mono_});
+    return;
+  }
+  const Grid cells = shown();
+  backend_.present(ConsoleView{cells, y_ - 1, x_ - 1, cursor_visible_, mono_});
 }
 
 bool Console::take_from_backend(bool wait) {
@@ -83,6 +100,7 @@ bool Console::take_from_backend(bool wait) {
       continue;
     }
     ahead_ = std::move(event);
+    if (watch_ != nullptr) watch_->input(*this);
   }
   return true;
 }
@@ -100,8 +118,16 @@ bool Console::key_waiting() {
 }
 
 InputEvent Console::read_input() {
+  if (watch_ != nullptr) watch_->waiting(*this);
   present();
-  take_from_backend(true);
+  if (watch_ == nullptr) take_from_backend(true);
+  // With a watch, the wait goes a second at a time, so that the watch sees
+  // the time pass.
+  while (!take_from_backend(false)) {
+    backend_.wait_input_or_tick();
+    watch_->waiting(*this);
+    present();
+  }
   InputEvent event = std::move(*ahead_);
   ahead_.reset();
   return event;
@@ -115,14 +141,15 @@ KeyCode Console::read_key() {
 }
 
 void Console::wait_key_or_tick() {
+  if (watch_ != nullptr) watch_->waiting(*this);
   present();
   if (!take_from_backend(false)) backend_.wait_input_or_tick();
 }
 
-std::string Console::row_text(int row) const {
+std::string Console::grid_row_text(const Grid& grid, int row) {
   std::string text;
   for (int column = 0; column < kScreenColumns; ++column) {
-    char c = static_cast<char>(cell(row, column) & 0xFF);
+    char c = static_cast<char>(grid[row * kScreenColumns + column] & 0xFF);
     text += c == '\0' ? ' ' : c;
   }
   return text;

@@ -6,12 +6,37 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "screen/backend.h"
 
 namespace vx {
 
 enum class CursorShape { hidden, normal };
+
+class Console;
+
+// Looks at the time while the program waits for input, whichever wait it is:
+// the main loop's, a dialog's, a form's or a password prompt's.
+class WaitWatch {
+ public:
+  virtual ~WaitWatch() = default;
+  // Before each wait for input and at every tick of the clock during one.
+  // It may set or clear the console's overlay, or end the wait, and the
+  // dialog that waits, by throwing.
+  virtual void waiting(Console& console) = 0;
+  // After each key, click or paste that the console takes in.
+  virtual void input(Console& console) = 0;
+};
+
+// A line shown over the grid without being written into it: when it goes,
+// the screen shows the grid as it was.
+struct Overlay {
+  int row = 0;  // 0-based grid position of its first cell
+  int column = 0;
+  std::string text;  // code page 437 characters; "" for no overlay
+  std::uint8_t attribute = 0x07;
+};
 
 // Video modes: 80x25 monochrome and 80x25 colour text.
 constexpr int kMonoMode = 7;
@@ -64,10 +89,22 @@ class Console {
   void refresh() { present(); }
   std::int64_t now() { return backend_.now(); }
   std::int64_t now_ms() { return backend_.now_ms(); }
+  std::int64_t monotonic_ms() { return backend_.monotonic_ms(); }
+
+  // The watch of every wait for input from now on; null for none. Without
+  // one, a wait for a key sleeps until the key comes; with one, it wakes
+  // every second for the watch.
+  void set_watch(WaitWatch* watch) { watch_ = watch; }
+  // The overlay shown from the next presentation on; one with empty text
+  // shows none.
+  void set_overlay(Overlay overlay) { overlay_ = std::move(overlay); }
+  // The grid as it is shown: the overlay over it, cut at the row's end.
+  Grid shown() const;
 
   const Grid& grid() const { return grid_; }
   // One row as text: characters as bytes, character 0 as a blank.
-  std::string row_text(int row) const;
+  std::string row_text(int row) const { return grid_row_text(grid_, row); }
+  static std::string grid_row_text(const Grid& grid, int row);
 
  private:
   void present();
@@ -85,6 +122,8 @@ class Console {
   bool mono_ = false;
   // Input read from the backend by key_waiting before anyone asked for it.
   std::optional<InputEvent> ahead_;
+  WaitWatch* watch_ = nullptr;
+  Overlay overlay_;
 };
 
 }  // namespace vx

@@ -7,8 +7,9 @@ void HeadlessBackend::push_text(const std::string& text) {
   for (unsigned char c : text) push_key(c);
 }
 
-void HeadlessBackend::present(const ConsoleView&) {
+void HeadlessBackend::present(const ConsoleView& view) {
   ++presents_;
+  shown_ = view.cells;
 }
 
 void HeadlessBackend::run_actions() {

@@ -38,6 +38,8 @@ class HeadlessBackend : public Backend {
 
   int bells() const { return bells_; }
   int presents() const { return presents_; }
+  // The cells last presented: what the user saw.
+  const Grid& shown() const { return shown_; }
   bool script_done() const { return script_.empty(); }
   std::size_t pending() const { return script_.size(); }
 
@@ -47,6 +49,8 @@ class HeadlessBackend : public Backend {
   void wait_input_or_tick() override;
   std::int64_t now() override { return time_; }
   std::int64_t now_ms() override { return time_ * 1000; }
+  // The fake clock serves as the monotonic one too.
+  std::int64_t monotonic_ms() override { return time_ * 1000; }
   void bell() override { ++bells_; }
 
  private:
@@ -61,6 +65,7 @@ class HeadlessBackend : public Backend {
   std::int64_t time_;
   int bells_ = 0;
   int presents_ = 0;
+  Grid shown_{};
 };
 
 }  // namespace vx

@@ -92,6 +92,7 @@ class Terminal final : public TerminalBackend {
     clock_gettime(CLOCK_REALTIME, &now);
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
   }
+  std::int64_t monotonic_ms() override { return steady_ms(); }
   void bell() override { bell_ = true; }
   void restore() override;
   std::uint64_t cells_drawn() const override { return cells_drawn_; }

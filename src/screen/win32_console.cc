@@ -93,6 +93,7 @@ class Console final : public Win32Console {
     constexpr std::int64_t kEpochDifferenceMs = 11644473600000;
     return static_cast<std::int64_t>(ticks / 10000) - kEpochDifferenceMs;
   }
+  std::int64_t monotonic_ms() override { return static_cast<std::int64_t>(GetTickCount64()); }
   void bell() override { bell_ = true; }
   void restore() override;
 
