@@ -2,6 +2,7 @@
 // temporary folder.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@ class ProgramTest : public TempDirTest {
   // The wrong passwords in a row that m hands over; none for a menu started
   // by hand.
   std::optional<int> gate_failures;
+  // The kiosk's limits that m hands over; none for a menu started by hand.
+  std::optional<std::chrono::seconds> idle_logout;
+  std::optional<std::chrono::seconds> idle_left;
+  std::optional<std::chrono::seconds> session_left;
 
   void keys(const std::vector<KeyCode>& list) {
     for (KeyCode k : list) backend.push_key(k);
@@ -59,6 +64,9 @@ class ProgramTest : public TempDirTest {
     auto invocation = parse_invocation(args);
     ASSERT_TRUE(invocation.has_value());
     invocation->gate_failures = gate_failures;
+    invocation->idle_logout = idle_logout;
+    invocation->idle_left = idle_left;
+    invocation->session_left = session_left;
     try {
       status = run_menu(console, *invocation);
       ended = true;

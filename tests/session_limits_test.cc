@@ -1,4 +1,6 @@
-// A kiosk session's limits: the rules on a given clock.
+// A kiosk session's limits: the rules on a given clock, and the menu that
+// warns over its frame before one ends and ends with its own status when
+// one does, from whatever it waits in.
 #include "protocol/session_limits.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "program_fixture.h"
+#include "shell/limit_watch.h"
+
 namespace vx {
 namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::minutes;
 using std::chrono::seconds;
+using test::add_menu;
 
 const std::string kIdle60 = "No key for a while: this session ends in 60 s. Press any key to stay.";
 
@@ -265,6 +271,227 @@ TEST(SessionLimits, VariablesReportAndRounding) {
   EXPECT_EQ(seconds_until(MonotonicTime(1001), MonotonicTime(0)), 2);
   EXPECT_EQ(seconds_until(MonotonicTime(5000), MonotonicTime(5000)), 0);
   EXPECT_EQ(seconds_until(MonotonicTime(0), MonotonicTime(5000)), 0);
+}
+
+constexpr std::int64_t kStart = 1700000000;
+
+// The whole menu with the limits m hands over.
+class LimitedMenu : public test::ProgramTest {
+ protected:
+  // A fresh clock and script for another run of the program, with the
+  // limits of `settings` and `waited` seconds before anything else.
+  void restart(int waited) {
+    backend = HeadlessBackend{kStart};
+    backend.push_seconds(waited);
+    std::filesystem::remove(kLaunchScriptName);
+    std::filesystem::remove(kIdleReportName);
+  }
+  // The frame's bottom row as shown.
+  std::string shown_bottom() const { return Console::grid_row_text(backend.shown(), kWarningRow); }
+  // Whether the screen shows the grid as written, with no warning over it.
+  bool nothing_over_the_grid() const { return backend.shown() == console.grid(); }
+  std::string idle_report() {
+    Bytes b = read_bytes(kIdleReportName);
+    return std::string(b.begin(), b.end());
+  }
+};
+
+TEST_F(LimitedMenu, WarningsStandOverTheFramesBottomRowAtTheirTimes) {
+  const std::optional<seconds> none;
+  const struct {
+    const char* name;
+    std::optional<seconds> idle;
+    std::optional<seconds> left;  // of the idle time
+    std::optional<seconds> session;
+    int waited;
+    std::string warning;  // "" for none
+  } cases[] = {
+      {"idle, a second before its warning", seconds(100), none, none, 39, ""},
+      {"idle, its warning", seconds(100), none, none, 40, kIdle60},
+      {"idle, counting down", seconds(100), none, none, 99,
+       "No key for a while: this session ends in 1 s. Press any key to stay."},
+      {"idle, carried over from an earlier menu", seconds(300), seconds(50), none, 1,
+       "No key for a while: this session ends in 49 s. Press any key to stay."},
+      {"session, before its warning", none, none, seconds(660), 59, ""},
+      {"session, 10 minutes", none, none, seconds(660), 60, "This session ends in 10 minutes."},
+      {"session, 5 minutes", none, none, seconds(660), 360, "This session ends in 5 minutes."},
+      {"session, 1 minute", none, none, seconds(660), 600, "This session ends in 1 minute."},
+      {"session shorter than the warning, from the start", none, none, seconds(240), 1,
+       "This session ends in 4 minutes."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    idle_logout = c.idle;
+    idle_left = c.left;
+    session_left = c.session;
+    restart(c.waited);
+    run();
+    ASSERT_FALSE(ended);
+    EXPECT_EQ(backend.now(), kStart + c.waited);
+    // The grid keeps its frame; only the screen shows the warning, centred
+    // between the corners in the highlight's colours.
+    EXPECT_EQ(console.row_text(kWarningRow).substr(1, 77), std::string(77, '\xCD'));
+    if (c.warning.empty()) {
+      EXPECT_TRUE(nothing_over_the_grid());
+      continue;
+    }
+    const std::string text = " " + c.warning + " ";
+    const std::size_t column = (79 - text.size()) / 2;
+    EXPECT_EQ(shown_bottom().substr(column, text.size()), text);
+    EXPECT_EQ(attribute_of(backend.shown()[kWarningRow * kScreenColumns + column]),
+              attribute_of(default_store(kColourDefaults).highlight_colour));
+    for (int row = 0; row < kScreenRows; ++row) {
+      if (row == kWarningRow) continue;
+      EXPECT_EQ(Console::grid_row_text(backend.shown(), row), console.row_text(row)) << row;
+    }
+  }
+}
+
+// Any key ends the idle warning at once and starts the idle time again; the
+// screen is then exactly what it would have been without a limit.
+TEST_F(LimitedMenu, AKeyEndsTheIdleWarningAndLeavesTheScreenAsItWas) {
+  idle_logout = seconds(100);
+  restart(50);
+  run();
+  EXPECT_NE(shown_bottom().find("ends in 50 s."), std::string::npos) << shown_bottom();
+
+  const auto script = [this](int after) {
+    restart(50);
+    keys({'x'});
+    backend.push_seconds(after);
+  };
+  script(5);
+  run();
+  ASSERT_FALSE(ended);
+  EXPECT_TRUE(nothing_over_the_grid());
+  const Grid limited = backend.shown();
+  // The same keys and time without limits.
+  idle_logout.reset();
+  script(5);
+  run();
+  EXPECT_EQ(backend.shown(), limited);
+
+  // The idle time counts again from the key.
+  idle_logout = seconds(100);
+  script(40);
+  run();
+  EXPECT_NE(shown_bottom().find(kIdle60), std::string::npos) << shown_bottom();
+}
+
+// At a limit the menu ends with its own status, writes no script, saves
+// its data file as on quitting and leaves no idle report.
+TEST_F(LimitedMenu, AtALimitTheMenuEndsWithItsOwnStatus) {
+  const std::optional<seconds> none;
+  const struct {
+    const char* name;
+    std::optional<seconds> idle;
+    std::optional<seconds> left;
+    std::optional<seconds> session;
+    std::vector<int> keys_at;  // seconds after the start
+    int ends_at;
+  } cases[] = {
+      {"idle", seconds(30), none, none, {}, 30},
+      {"idle, after the last key", seconds(30), none, none, {10, 20}, 50},
+      {"idle, carried over", seconds(30), seconds(5), none, {}, 5},
+      {"session", none, none, seconds(20), {}, 20},
+      {"session, keys or not", seconds(15), none, seconds(20), {10}, 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(kDataFileName);
+    idle_logout = c.idle;
+    idle_left = c.left;
+    session_left = c.session;
+    restart(1);
+    int at = 1;
+    for (int key_at : c.keys_at) {
+      backend.push_seconds(key_at - at);
+      keys({'x'});
+      at = key_at;
+    }
+    backend.push_seconds(1000);
+    run();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(status, kSessionOverStatus);
+    EXPECT_EQ(backend.now(), kStart + c.ends_at);
+    EXPECT_FALSE(exists(kLaunchScriptName));
+    EXPECT_FALSE(exists(kIdleReportName));
+    EXPECT_TRUE(exists(kDataFileName));
+  }
+}
+
+// A password prompt waits inside the limits as the main loop does: the
+// warning stands over the frame while the prompt keeps the status area, and
+// the session ends in the middle of the answer.
+TEST_F(LimitedMenu, LimitsHoldInADialogToo) {
+  save_config_password("cfg");
+  session_left = seconds(30);
+  const auto script = [this](int waited) {
+    restart(1);
+    keys({'M'});
+    text("cf");
+    backend.push_seconds(waited);
+  };
+  script(20);
+  run();
+  ASSERT_FALSE(ended);
+  EXPECT_NE(row(23).find("Type password:"), std::string::npos) << row(23);
+  EXPECT_NE(shown_bottom().find("This session ends in 1 minute."), std::string::npos);
+
+  script(1000);
+  run();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(status, kSessionOverStatus);
+  EXPECT_EQ(backend.now(), kStart + 30);
+}
+
+// The idle time left goes to m with a launch, for the screen saver to use
+// up: what was left when the idle time launched it, all of it after S.
+TEST_F(LimitedMenu, TheIdleTimeLeftIsReportedAtALaunch) {
+  MenuStore store = default_store(kColourDefaults);
+  store.saver_seconds = 20;
+  save_data(store);
+  idle_logout = seconds(100);
+  restart(30);
+  run();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(script().find("Loading Screen Saver"), std::string::npos);
+  EXPECT_EQ(backend.now(), kStart + 21);
+  EXPECT_EQ(idle_report(), "79\n");
+
+  restart(10);
+  keys({'S'});
+  run();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(idle_report(), "100\n");
+
+  // No idle limit, no report.
+  idle_logout.reset();
+  session_left = seconds(1000);
+  restart(10);
+  keys({'S'});
+  run();
+  ASSERT_TRUE(ended);
+  EXPECT_FALSE(exists(kIdleReportName));
+}
+
+// A menu without limits, as every menu outside a kiosk, waits for ever and
+// shows nothing over its frame.
+TEST_F(LimitedMenu, WithoutLimitsTheMenuWaitsForEver) {
+  MenuStore store = default_store(kColourDefaults);
+  add_menu(store, "A", {"a"});
+  save_data(store);
+  restart(100000);
+  run();
+  ASSERT_FALSE(ended);
+  EXPECT_TRUE(nothing_over_the_grid());
+  restart(3600);
+  keys({key::kEsc});
+  run();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(exists(kIdleReportName));
 }
 
 }  // namespace

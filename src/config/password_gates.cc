@@ -54,7 +54,13 @@ bool ask_password(Console& console, const MenuStore& store, const Passwords& pas
   if (!password_set(store, passwords, kind)) return true;
   char answer[sizeof store.program_password] = {};
   write_status(console, store, 20, 23, "Type password: ");
-  edit_line(console, kHiddenAttribute, answer, sizeof answer);
+  try {
+    edit_line(console, kHiddenAttribute, answer, sizeof answer);
+  } catch (...) {
+    // The end of the session may come in the middle of the answer.
+    secure_wipe(answer, sizeof answer);
+    throw;
+  }
   show_status(console, store);
   bool match = password_matches(store, passwords, kind, answer);
   secure_wipe(answer, sizeof answer);

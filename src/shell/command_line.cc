@@ -2,6 +2,7 @@
 #include "shell/command_line.h"
 
 #include "protocol/gate_report.h"
+#include "protocol/session_limits.h"
 #include "types/version.h"
 
 namespace vx {
@@ -24,6 +25,9 @@ std::variant<StartAnswer, Invocation> read_command_line(const std::vector<std::s
     invocation->data_file = environment.data_file;
   }
   invocation->gate_failures = parse_gate_count(environment.gate_failures);
+  invocation->idle_logout = parse_limit_seconds(environment.idle_logout);
+  invocation->idle_left = parse_limit_seconds(environment.idle_left);
+  invocation->session_left = parse_limit_seconds(environment.session_left);
   return *std::move(invocation);
 }
 

@@ -16,6 +16,9 @@ struct StartEnvironment {
   const char* kiosk = nullptr;          // kKioskVariable, null when unset
   const char* data_file = nullptr;      // kDataFileVariable, null when unset
   const char* gate_failures = nullptr;  // kGateFailuresVariable, null when unset
+  const char* idle_logout = nullptr;    // kIdleLogoutVariable, null when unset
+  const char* idle_left = nullptr;      // kIdleLeftVariable, null when unset
+  const char* session_left = nullptr;   // kSessionLeftVariable, null when unset
 };
 
 // The answer to arguments that need no menu: the text for standard output

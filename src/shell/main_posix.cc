@@ -8,6 +8,7 @@
 
 #include "protocol/gate_report.h"
 #include "protocol/launch_protocol.h"
+#include "protocol/session_limits.h"
 #include "screen/console.h"
 #include "screen/terminal_backend.h"
 #include "shell/command_line.h"
@@ -18,7 +19,9 @@ int main(int argc, char** argv) {
   std::variant<vx::StartAnswer, vx::Invocation> start = vx::read_command_line(
       std::vector<std::string>(argv + 1, argv + argc),
       vx::StartEnvironment{std::getenv(vx::kKioskVariable), std::getenv(vx::kDataFileVariable),
-                           std::getenv(vx::kGateFailuresVariable)},
+                           std::getenv(vx::kGateFailuresVariable),
+                           std::getenv(vx::kIdleLogoutVariable), std::getenv(vx::kIdleLeftVariable),
+                           std::getenv(vx::kSessionLeftVariable)},
       vx::kUsage);
   if (const auto* answer = std::get_if<vx::StartAnswer>(&start)) {
     std::fwrite(answer->text.data(), 1, answer->text.size(), stdout);

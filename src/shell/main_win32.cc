@@ -115,8 +115,10 @@ int main() {
   const std::optional<std::string> data_file = variable(vx::kDataFileVariable);
   // No m runs the menu here to carry the wrong-password count from one menu
   // to the next or to log it: each menu keeps its own, and the delays stay.
+  // Nor is there a kiosk session whose limits the menu would keep.
   std::variant<vx::StartAnswer, vx::Invocation> start = vx::read_command_line(
-      *args, vx::StartEnvironment{nullptr, or_null(data_file), nullptr}, kWindowsUsage);
+      *args, vx::StartEnvironment{nullptr, or_null(data_file), nullptr, nullptr, nullptr, nullptr},
+      kWindowsUsage);
   if (const auto* answer = std::get_if<vx::StartAnswer>(&start)) {
     std::fwrite(answer->text.data(), 1, answer->text.size(), stdout);
     return answer->status;

@@ -1,7 +1,9 @@
 // Start-up and shutdown.
 #include "shell/startup.h"
 
+#include "protocol/session_limits.h"
 #include "screen/painter.h"
+#include "shell/limit_watch.h"
 #include "shell/main_loop.h"
 #include "shell/saving.h"
 #include "store/codec.h"
@@ -44,19 +46,52 @@ int run_menu(Console& console, const Invocation& invocation) {
   // Keys typed and clicks made while the menu was starting never reach the
   // main loop.
   while (console.input_waiting()) console.read_input();
+  // The kiosk's limits hold from here on, in every wait for a key.
+  const std::chrono::seconds idle_length = invocation.idle_logout.value_or(std::chrono::seconds(0));
+  LimitWatch watch(
+      SessionLimits(MonotonicTime(console.monotonic_ms()), invocation.idle_logout,
+                    invocation.idle_left.value_or(idle_length), invocation.session_left),
+      app.store);
+  if (watch.limits().any()) console.set_watch(&watch);
+  // However the run ends, the console is left with no watch and no warning.
+  struct Unwatch {
+    Console& console;
+    ~Unwatch() {
+      console.set_watch(nullptr);
+      console.set_overlay({});
+    }
+  } unwatch{console};
   fill_screen(console, app.store);
   draw_frame(console, app.store);
   show_status(console, app.store);
-  // Built-in settings in place of the menus are told of, not silently shown.
-  if (const std::string message = load_message(loaded, app.data_file); !message.empty()) {
-    show_message(app, message);
-    show_status(console, app.store);
+  bool over = false;
+  try {
+    // Built-in settings in place of the menus are told of, not silently
+    // shown.
+    if (const std::string message = load_message(loaded, app.data_file); !message.empty()) {
+      show_message(app, message);
+      show_status(console, app.store);
+    }
+    main_loop(app, selection);
+  } catch (const SessionOver&) {
+    over = true;
   }
 
-  main_loop(app, selection);
-
   fill_screen(console, app.store);
-  save_data_file(console, app.data_file, app.store);
+  if (over) {
+    // Nobody is there to read of a save that failed.
+    app.data_file.save(app.store);
+  } else {
+    // The limits hold in the wait after a save that failed too, and then
+    // end the session before the script runs.
+    try {
+      save_data_file(console, app.data_file, app.store);
+    } catch (const SessionOver&) {
+      over = true;
+    }
+  }
+  console.set_watch(nullptr);
+  console.set_overlay({});
   console.set_cursor_shape(CursorShape::normal);
   if (invocation.gate_failures) {
     // A report that cannot be written leaves m the count it had, which
@@ -64,6 +99,16 @@ int run_menu(Console& console, const Invocation& invocation) {
     const std::string report = gate_report_text(app.gate_record);
     replace_file(kGateReportName, Bytes(report.begin(), report.end()), FileMode::fresh_private);
   }
+  if (const std::optional<MonotonicTime> deadline = watch.limits().idle_deadline();
+      deadline && !over) {
+    // A screen saver launched now goes on using up the idle time in m. A
+    // report that cannot be written leaves m the time left at the menu's
+    // start, which is never more.
+    const std::string report = idle_report_text(std::chrono::duration_cast<std::chrono::seconds>(
+        *deadline - MonotonicTime(console.monotonic_ms())));
+    replace_file(kIdleReportName, Bytes(report.begin(), report.end()), FileMode::fresh_private);
+  }
+  if (over) return kSessionOverStatus;
   return app.quit_without_script ? kQuitWithoutScriptStatus : 0;
 }
 

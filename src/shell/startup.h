@@ -2,6 +2,7 @@
 // and the two position characters written by the previous launch script.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,12 @@ struct Invocation {
   // by `m`, which then reads the count at the end from kGateReportName in the
   // working folder. A menu started by hand counts from 0 and reports nothing.
   std::optional<int> gate_failures;
+  // The kiosk's limits (protocol/session_limits.h), set by `m`: the idle
+  // limit after a key and how much of it is left at the start, and the time
+  // left until the session ends. None of them for a menu started by hand.
+  std::optional<std::chrono::seconds> idle_logout;
+  std::optional<std::chrono::seconds> idle_left;
+  std::optional<std::chrono::seconds> session_left;
 };
 
 // What `velmarix --help` prints: the menu is started through `m`.
@@ -43,7 +50,11 @@ std::optional<Invocation> parse_invocation(const std::vector<std::string>& args)
 // script has been written, then blanks the screen and saves the data file,
 // and reports the wrong passwords when `m` asked for them.
 // Returns the program's exit status: 0 after a launch script was written,
-// kQuitWithoutScriptStatus when Quit could not write one.
+// kQuitWithoutScriptStatus when Quit could not write one,
+// kSessionOverStatus when a limit of the kiosk ended the session: the menu
+// then ends from whatever it waited in, with no script, and saves as on
+// quitting, but shows no failure of the save, since nobody is there to
+// answer it.
 int run_menu(Console& console, const Invocation& invocation);
 
 }  // namespace vx
