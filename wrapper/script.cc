@@ -300,7 +300,7 @@ ScriptOutcome ScriptInterpreter::run(const std::vector<ScriptLine>& lines) {
           outcome.command_end = system_.run_command(line.text);
           outcome.status = outcome.command_end.shell_status();
           const std::string message = end_message("the command", outcome.command_end);
-          if (!message.empty() && !pause_follows) {
+          if (!message.empty() && !pause_follows && !system_.limit_reached()) {
             system_.print_line(message);
             press_any_key();
           }
@@ -311,6 +311,7 @@ ScriptOutcome ScriptInterpreter::run(const std::vector<ScriptLine>& lines) {
         system_.print_line("m: skipped a line that is not part of a launch script: " + line.text);
         break;
     }
+    if (system_.limit_reached()) return outcome;
   }
   return outcome;
 }

@@ -49,6 +49,8 @@ std::vector<ScriptLine> parse_script(const std::string& bytes);
 struct CommandEnd {
   int exit_status = 0;
   int signal = 0;  // 0 when it exited
+  // m ended it, since it ran on past a limit of the session.
+  bool cut_off = false;
 
   // As a shell reports it: 128 + the signal number for a signal.
   int shell_status() const { return signal != 0 ? 128 + signal : exit_status; }
@@ -75,8 +77,11 @@ class System {
   // The same, then a line break.
   virtual void print_line(const std::string& text) = 0;
   // Waits for one key; false when none can come (input closed, or m is
-  // being ended).
+  // being ended, or a limit of the session was reached).
   virtual bool wait_key() = 0;
+  // Whether a limit of the session has cut a program or a wait short: the
+  // script goes no further.
+  virtual bool limit_reached() const { return false; }
 };
 
 // The host folder that is the root of a drive, given its lower-case letter.
@@ -96,7 +101,8 @@ struct ScriptOutcome {
 
 // Carries out a script the way a DOS command interpreter would, with one
 // current directory per drive. A call of "m" ends the script, as a batch
-// file that starts another one never comes back.
+// file that starts another one never comes back; so does a limit of the
+// session, once it has cut a program or a wait short.
 //
 // Unlike DOS, a drive or folder that cannot be entered before the command
 // line keeps the command from running, since it would run somewhere the

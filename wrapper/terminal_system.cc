@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -49,27 +50,114 @@ void give_terminal(int fd, pid_t group) {
   ::sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
-// Reads one byte from fd: false when input ends or fails, or when m is asked
-// to end. The stop signals are held back except inside ppoll, so one that
-// comes just before the wait still ends it.
-bool read_byte(int fd, unsigned char& byte) {
+timespec timespec_of(std::chrono::nanoseconds length) {
+  if (length < std::chrono::nanoseconds::zero()) length = std::chrono::nanoseconds::zero();
+  const auto whole = std::chrono::duration_cast<std::chrono::seconds>(length);
+  return timespec{static_cast<time_t>(whole.count()), static_cast<long>((length - whole).count())};
+}
+
+enum class ByteRead { got, none, timed_out };
+
+// Reads one byte from fd: none when input ends or fails, or when m is asked
+// to end; timed out when the deadline, read on `clock`, comes first. The
+// stop signals are held back except inside ppoll, so one that comes just
+// before the wait still ends it.
+ByteRead read_byte(int fd, unsigned char& byte, const SteadyClock& clock,
+                   const std::optional<SteadyTime>& deadline) {
   const sigset_t stops = stop_signal_set();
   sigset_t open;
   ::sigprocmask(SIG_BLOCK, &stops, &open);
-  bool got = false;
+  ByteRead result = ByteRead::none;
   while (stop_signal() == 0) {
+    timespec left{};
+    if (deadline) {
+      const SteadyTime now = clock();
+      if (now >= *deadline) {
+        result = ByteRead::timed_out;
+        break;
+      }
+      left = timespec_of(*deadline - now);
+    }
     pollfd wanted{fd, POLLIN, 0};
-    if (::ppoll(&wanted, 1, nullptr, &open) < 0) {
+    const int ready = ::ppoll(&wanted, 1, deadline ? &left : nullptr, &open);
+    if (ready < 0) {
       if (errno == EINTR) continue;
       break;
     }
+    // The clock says whether the deadline has come.
+    if (ready == 0) continue;
     ssize_t count = ::read(fd, &byte, 1);
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    got = count == 1;
+    if (count == 1) result = ByteRead::got;
     break;
   }
   ::sigprocmask(SIG_SETMASK, &open, nullptr);
+  return result;
+}
+
+extern "C" void wake_up(int) {}
+
+// A program's end at its deadline, under way.
+struct Ending {
+  const SteadyClock& clock;
+  CutoffSequence sequence;
+  pid_t target;  // the program, or its group as a negative id
+};
+
+// Waits like waitpid(child, &status, options), while the ending's signals
+// go out at their times. SIGCHLD is held back but for the sleep, so a
+// change of the child between the look and the sleep still ends the sleep.
+pid_t wait_ending(pid_t child, int& status, int options, Ending& ending) {
+  const sigset_t child_signal = signal_set({SIGCHLD});
+  sigset_t before;
+  ::sigprocmask(SIG_BLOCK, &child_signal, &before);
+  sigset_t during = before;
+  sigdelset(&during, SIGCHLD);
+  struct sigaction wake {};
+  wake.sa_handler = wake_up;
+  struct sigaction old {};
+  ::sigaction(SIGCHLD, &wake, &old);
+  pid_t got = 0;
+  int error = 0;
+  for (;;) {
+    got = ::waitpid(child, &status, options | WNOHANG);
+    if (got != 0) {
+      error = errno;
+      break;
+    }
+    const CutoffStep step = ending.sequence.at(ending.clock());
+    if (step.signal != 0) {
+      ::kill(ending.target, step.signal);
+      // A stopped program would never see the hang-up.
+      if (step.signal == SIGHUP) ::kill(ending.target, SIGCONT);
+      continue;
+    }
+    timespec left{};
+    if (step.wait) left = timespec_of(*step.wait);
+    ::ppoll(nullptr, 0, step.wait ? &left : nullptr, &during);
+  }
+  ::sigaction(SIGCHLD, &old, nullptr);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  errno = error;
   return got;
+}
+
+// After the program itself has ended: what else of its group outlived the
+// hang-up gets the rest of the grace period, then SIGKILL. Processes that
+// are not m's children cannot be waited for, so the group is looked at
+// every little while.
+void end_group(pid_t group, Ending& ending) {
+  constexpr std::chrono::milliseconds kLookEvery{100};
+  while (::kill(-group, 0) == 0) {
+    const CutoffStep step = ending.sequence.at(ending.clock());
+    if (step.signal == SIGKILL) {
+      ::kill(-group, SIGKILL);
+      return;
+    }
+    if (!step.wait) return;
+    const timespec left = timespec_of(std::min<std::chrono::nanoseconds>(*step.wait, kLookEvery));
+    ::nanosleep(&left, nullptr);
+  }
 }
 
 }  // namespace
@@ -137,11 +225,15 @@ CommandEnd run_program(const std::string& program, const std::vector<std::string
   const pid_t target = setup.own_group ? -child : child;
   pass_stops_to(target);
   ::sigprocmask(SIG_SETMASK, &open, nullptr);
+  std::optional<Ending> ending;
+  if (setup.deadline) ending.emplace(Ending{setup.clock, {*setup.deadline, setup.grace}, target});
   int status = 0;
   CommandEnd end{1, 0};
   for (;;) {
     const bool untraced = setup.continue_stopped || setup.own_group;
-    const pid_t got = ::waitpid(child, &status, untraced ? WUNTRACED : 0);
+    const int options = untraced ? WUNTRACED : 0;
+    const pid_t got =
+        ending ? wait_ending(child, status, options, *ending) : ::waitpid(child, &status, options);
     if (got < 0) {
       if (errno == EINTR) continue;
       break;
@@ -165,6 +257,10 @@ CommandEnd run_program(const std::string& program, const std::vector<std::string
     break;
   }
   pass_stops_to(0);
+  if (ending && ending->sequence.begun()) {
+    end.cut_off = true;
+    if (setup.own_group) end_group(child, *ending);
+  }
   give_terminal(terminal, m_group);
   return end;
 }
@@ -174,8 +270,14 @@ CommandEnd TerminalSystem::run_command(const std::string& command_line) {
   ChildSetup setup;
   setup.continue_stopped = kiosk_;
   setup.own_group = true;
+  if (limits_.clock) {
+    setup.deadline = limits_.deadline;
+    setup.clock = limits_.clock;
+    setup.grace = limits_.grace;
+  }
   CommandEnd end = run_program("/bin/sh", {"-c", command_line}, setup);
   terminal_.restore(end.signal != 0 ? Leftovers::looks : Leftovers::none);
+  if (end.cut_off) reached_ = limits_.deadline_limit;
   return end;
 }
 
@@ -196,6 +298,22 @@ void TerminalSystem::print_line(const std::string& text) {
 }
 
 bool TerminalSystem::wait_key() {
+  return read_key().has_value();
+}
+
+std::optional<unsigned char> TerminalSystem::read_key() {
+  // The idle limit counts from the start of the wait, unless the deadline
+  // comes first.
+  std::optional<SteadyTime> deadline = limits_.deadline;
+  LimitReached limit = limits_.deadline_limit;
+  if (limits_.clock && limits_.key_idle) {
+    const SteadyTime idle_end = limits_.clock() + *limits_.key_idle;
+    if (!deadline || idle_end < *deadline) {
+      deadline = idle_end;
+      limit = LimitReached::idle;
+    }
+  }
+  if (!limits_.clock) deadline.reset();
   termios saved;
   bool terminal = ::tcgetattr(STDIN_FILENO, &saved) == 0;
   if (terminal) {
@@ -206,7 +324,9 @@ bool TerminalSystem::wait_key() {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   }
   unsigned char key = 0;
-  const bool got = read_byte(STDIN_FILENO, key);
+  const ByteRead read = read_byte(STDIN_FILENO, key, limits_.clock, deadline);
+  const bool got = read == ByteRead::got;
+  if (read == ByteRead::timed_out) reached_ = limit;
   if (terminal) {
     // A function or arrow key sends several bytes; they are one key.
     if (got && key == 0x1B) {
@@ -221,7 +341,8 @@ bool TerminalSystem::wait_key() {
     }
     ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   }
-  return got;
+  if (!got) return std::nullopt;
+  return key;
 }
 
 }  // namespace vx

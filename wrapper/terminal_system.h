@@ -1,10 +1,13 @@
 // The interpreter's effects on the real process and terminal.
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "wrapper/cutoff.h"
 #include "wrapper/script.h"
 #include "wrapper/terminal_state.h"
 
@@ -25,12 +28,20 @@ struct ChildSetup {
   // The program gets SIGHUP when m ends, however m ends (SIGKILL too), so it
   // never outlives m. For the menu, which ends on a hang-up in order.
   bool ends_with_m = false;
+  // A program still running at the deadline, on `clock`, is ended: it gets
+  // SIGHUP (its group, with own_group) and, once `grace` has passed,
+  // SIGKILL; the rest of its group too, if it outlives the program. None:
+  // it runs as long as it likes.
+  std::optional<SteadyTime> deadline;
+  SteadyClock clock = steady_now;
+  std::chrono::milliseconds grace = kEndGrace;
 };
 
 // Runs a program (execv on a path holding '/', else a PATH search) with the
 // terminal left to it and waits for it to end. A program that could not
 // start ends with status 127 (and a message on stderr). Once m has been
-// asked to end, nothing more starts: the end is then that signal.
+// asked to end, nothing more starts: the end is then that signal. A program
+// ended at its deadline ends with `cut_off` set.
 CommandEnd run_program(const std::string& program, const std::vector<std::string>& arguments,
                        const ChildSetup& setup = {});
 
@@ -52,11 +63,26 @@ class TerminalSystem : public System {
   void print_line(const std::string& text) override;
   // One key, without echo; Ctrl-C counts as a key here.
   bool wait_key() override;
+  // The same, giving the key's first byte; nothing when no key came.
+  std::optional<unsigned char> read_key();
+
+  // The limits on what runs from now on: commands end at the deadline,
+  // waits for a key there too, and at the idle limit counted from the
+  // wait's start. Setting them forgets what earlier ones cut short.
+  void set_limits(const RunLimits& limits) {
+    limits_ = limits;
+    reached_ = LimitReached::none;
+  }
+  // The limit that has cut a command or a wait short, or none.
+  LimitReached reached() const { return reached_; }
+  bool limit_reached() const override { return reached_ != LimitReached::none; }
 
  private:
   TerminalState& terminal_;
   bool utf8_;
   bool kiosk_;
+  RunLimits limits_;
+  LimitReached reached_ = LimitReached::none;
 };
 
 }  // namespace vx

@@ -1,0 +1,221 @@
+// m at a kiosk's limits: the steps of ending a program on a given clock,
+// real programs and their groups ended at a deadline, and waits for a key
+// that end at a limit.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "menu_fixture.h"
+#include "wrapper/cutoff.h"
+#include "wrapper/script.h"
+#include "wrapper/terminal_system.h"
+
+namespace vx {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+TEST(CutoffSequence, HangUpAtTheDeadlineKillAfterTheGrace) {
+  const SteadyTime start{std::chrono::hours(5)};
+  CutoffSequence sequence(start + seconds(30), kEndGrace);
+  const struct {
+    seconds at;
+    CutoffStep step;
+    bool begun;
+  } steps[] = {
+      {seconds(0), {0, seconds(30)}, false},
+      {seconds(29), {0, seconds(1)}, false},
+      // Looked at late: the grace counts from the hang-up.
+      {seconds(31), {SIGHUP, seconds(10)}, true},
+      {seconds(35), {0, seconds(6)}, true},
+      {seconds(41), {SIGKILL, std::nullopt}, true},
+      {seconds(50), {0, std::nullopt}, true},
+      {seconds(5000), {0, std::nullopt}, true},
+  };
+  for (const auto& s : steps) {
+    EXPECT_EQ(sequence.at(start + s.at), s.step) << s.at.count();
+    EXPECT_EQ(sequence.begun(), s.begun) << s.at.count();
+  }
+}
+
+// Whether the process is gone, or a zombie that nobody has reaped yet.
+bool gone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  return text.empty() || (close != std::string::npos && text.compare(close + 2, 1, "Z") == 0);
+}
+
+class CutoffRun : public test::TempDirTest {
+ protected:
+  // Runs a shell command line in a group of its own, ended `after` from now
+  // with the given grace; the time it took comes in `took`.
+  CommandEnd run(const std::string& command, milliseconds after, milliseconds grace) {
+    ChildSetup setup;
+    setup.own_group = true;
+    setup.continue_stopped = true;
+    setup.deadline = steady_now() + after;
+    setup.grace = grace;
+    const SteadyTime start = steady_now();
+    const CommandEnd end = run_program("/bin/sh", {"-c", command}, setup);
+    took = std::chrono::duration_cast<milliseconds>(steady_now() - start);
+    return end;
+  }
+  milliseconds took{0};
+};
+
+TEST_F(CutoffRun, AProgramIsEndedAtItsDeadlineByTheHangUpOrAfterTheGraceByKill) {
+  // A program that ends before its deadline is no business of the cut-off.
+  CommandEnd end = run("exit 3", seconds(60), seconds(60));
+  EXPECT_EQ(end.exit_status, 3);
+  EXPECT_FALSE(end.cut_off);
+  EXPECT_LT(took, seconds(10));
+
+  end = run("exec sleep 100", milliseconds(300), seconds(60));
+  EXPECT_EQ(end.signal, SIGHUP);
+  EXPECT_TRUE(end.cut_off);
+  EXPECT_GE(took, milliseconds(300));
+  EXPECT_LT(took, seconds(10));
+
+  // Stopped, it is continued to see the hang-up.
+  end = run("kill -STOP $$; exec sleep 100", milliseconds(300), seconds(60));
+  EXPECT_EQ(end.signal, SIGHUP);
+
+  end = run("trap '' HUP; exec sleep 100", milliseconds(300), milliseconds(700));
+  EXPECT_EQ(end.signal, SIGKILL);
+  EXPECT_TRUE(end.cut_off);
+  EXPECT_GE(took, milliseconds(1000));
+  EXPECT_LT(took, seconds(10));
+}
+
+// What of the program's group outlives the hang-up is killed when the
+// grace has passed, though it is no child of m's.
+TEST_F(CutoffRun, TheRestOfTheGroupIsKilledAfterTheGrace) {
+  const CommandEnd end = run("(trap '' HUP; exec sleep 100) & echo $! >member; exec sleep 100",
+                             milliseconds(300), milliseconds(700));
+  EXPECT_EQ(end.signal, SIGHUP);
+  EXPECT_GE(took, milliseconds(1000));
+  std::ifstream file("member");
+  pid_t member = 0;
+  ASSERT_TRUE(file >> member);
+  // SIGKILL has been sent; the kernel may take a moment to carry it out.
+  const SteadyTime until = steady_now() + seconds(2);
+  while (!gone(member) && steady_now() < until) ::usleep(10000);
+  EXPECT_TRUE(gone(member));
+}
+
+// m's own waits for a key, with the terminal's input a pipe.
+class KeyWait : public test::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    ASSERT_EQ(::pipe(pipe_), 0);
+    saved_ = ::dup(STDIN_FILENO);
+    ::dup2(pipe_[0], STDIN_FILENO);
+  }
+  void TearDown() override {
+    ::dup2(saved_, STDIN_FILENO);
+    ::close(saved_);
+    ::close(pipe_[0]);
+    ::close(pipe_[1]);
+    TempDirTest::TearDown();
+  }
+  void type(const std::string& keys) {
+    ASSERT_EQ(::write(pipe_[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+  TerminalState terminal;
+  TerminalSystem system{terminal, true, true};
+
+ private:
+  int pipe_[2] = {-1, -1};
+  int saved_ = -1;
+};
+
+TEST_F(KeyWait, AWaitForAKeyEndsAtTheIdleLimitOrTheDeadline) {
+  const struct {
+    const char* name;
+    std::optional<milliseconds> deadline;
+    LimitReached deadline_limit;
+    std::optional<seconds> key_idle;
+    LimitReached reached;
+  } cases[] = {
+      {"the deadline", milliseconds(200), LimitReached::session, std::nullopt,
+       LimitReached::session},
+      {"a screen saver's deadline", milliseconds(200), LimitReached::idle, std::nullopt,
+       LimitReached::idle},
+      {"the idle limit, from the wait's start", std::nullopt, LimitReached::session, seconds(1),
+       LimitReached::idle},
+      {"the deadline before the idle limit", milliseconds(200), LimitReached::session, seconds(60),
+       LimitReached::session},
+      {"the idle limit before the deadline", seconds(60), LimitReached::session, seconds(1),
+       LimitReached::idle},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunLimits limits;
+    limits.clock = steady_now;
+    if (c.deadline) limits.deadline = steady_now() + *c.deadline;
+    limits.deadline_limit = c.deadline_limit;
+    limits.key_idle = c.key_idle;
+    system.set_limits(limits);
+    EXPECT_EQ(system.read_key(), std::nullopt);
+    EXPECT_EQ(system.reached(), c.reached);
+    EXPECT_TRUE(system.limit_reached());
+    // A key before the limit is a key; new limits forget the old end.
+    type("x");
+    if (c.deadline) limits.deadline = steady_now() + seconds(60);
+    system.set_limits(limits);
+    EXPECT_EQ(system.read_key(), 'x');
+    EXPECT_FALSE(system.limit_reached());
+  }
+  // Without limits the wait is the one it always was.
+  system.set_limits({});
+  type("\n");
+  EXPECT_TRUE(system.wait_key());
+  EXPECT_FALSE(system.limit_reached());
+}
+
+// The interpreter stops where a limit cut the script short: no message on
+// the program that m ended, no pause, no return to the menu.
+class LimitedSystem : public System {
+ public:
+  CommandEnd run_command(const std::string&) override {
+    log.push_back("run");
+    reached = true;
+    return CommandEnd{0, SIGHUP, true};
+  }
+  bool change_directory(const std::string&) override { return true; }
+  void clear_screen() override {}
+  void print(const std::string& text) override { log.push_back("print " + text); }
+  void print_line(const std::string& text) override { log.push_back("print " + text); }
+  bool wait_key() override {
+    log.push_back("key");
+    return true;
+  }
+  bool limit_reached() const override { return reached; }
+
+  std::vector<std::string> log;
+  bool reached = false;
+};
+
+TEST(LimitedScript, TheScriptGoesNoFurtherThanTheLimit) {
+  LimitedSystem system;
+  ScriptInterpreter interpreter(system, nullptr, "/");
+  const ScriptOutcome outcome = interpreter.run(parse_script(
+      "@echo off\r\ncls\r\necho Loading X . . .\r\nc:\r\ncd \\\r\nsleep 100\r\nc:\r\ncd \\\r\nm "));
+  EXPECT_EQ(system.log, (std::vector<std::string>{"print Loading X . . .", "run"}));
+  EXPECT_FALSE(outcome.call_menu);
+  EXPECT_TRUE(outcome.command_end.cut_off);
+}
+
+}  // namespace
+}  // namespace vx
