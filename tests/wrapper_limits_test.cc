@@ -1,6 +1,7 @@
 // m at a kiosk's limits: the steps of ending a program on a given clock,
-// real programs and their groups ended at a deadline, and waits for a key
-// that end at a limit.
+// real programs and their groups ended at a deadline, waits for a key that
+// end at a limit, and the deadlines a session gives its menus, programs and
+// screen savers.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,6 +16,7 @@
 
 #include "menu_fixture.h"
 #include "wrapper/cutoff.h"
+#include "wrapper/kiosk_limits.h"
 #include "wrapper/script.h"
 #include "wrapper/terminal_system.h"
 
@@ -23,6 +25,14 @@ namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
+
+// A clock that stands still until a test moves it.
+struct FakeClock {
+  SteadyTime time{std::chrono::hours(1000)};
+  SteadyClock clock() {
+    return [this] { return time; };
+  }
+};
 
 TEST(CutoffSequence, HangUpAtTheDeadlineKillAfterTheGrace) {
   const SteadyTime start{std::chrono::hours(5)};
@@ -215,6 +225,114 @@ TEST(LimitedScript, TheScriptGoesNoFurtherThanTheLimit) {
   EXPECT_EQ(system.log, (std::vector<std::string>{"print Loading X . . .", "run"}));
   EXPECT_FALSE(outcome.call_menu);
   EXPECT_TRUE(outcome.command_end.cut_off);
+}
+
+TEST(KioskLimits, WhatEachMenuScriptAndWaitGets) {
+  FakeClock fake;
+  const SteadyTime start = fake.time;
+  KioskLimits limits(seconds(300), seconds(3600), fake.clock());
+  using Variables = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(limits.menu_variables(), (Variables{{kIdleLogoutVariable, "300"},
+                                                {kIdleLeftVariable, "300"},
+                                                {kSessionLeftVariable, "3600"}}));
+  EXPECT_EQ(limits.menu_limits().deadline, start + seconds(3600) + kMenuSlack);
+
+  // The seconds left are rounded up: the menu's limits are never earlier
+  // than m's.
+  fake.time += milliseconds(10500);
+  EXPECT_EQ(limits.menu_variables(), (Variables{{kIdleLogoutVariable, "300"},
+                                                {kIdleLeftVariable, "290"},
+                                                {kSessionLeftVariable, "3590"}}));
+
+  // A menu that launched its screen saver left 79 s of idle time: the saver
+  // gets that, any other program the session's end and a whole idle time
+  // for each wait for a key.
+  limits.menu_reported("79\n");
+  RunLimits saver = limits.script_limits(true);
+  EXPECT_EQ(saver.deadline, fake.time + seconds(79));
+  EXPECT_EQ(saver.deadline_limit, LimitReached::idle);
+  EXPECT_EQ(saver.key_idle, std::nullopt);
+  EXPECT_EQ(saver.grace, kEndGrace);
+  ASSERT_TRUE(saver.clock);
+  EXPECT_EQ(saver.clock(), fake.time);
+  const RunLimits program = limits.script_limits(false);
+  EXPECT_EQ(program.deadline, start + seconds(3600));
+  EXPECT_EQ(program.deadline_limit, LimitReached::session);
+  EXPECT_EQ(program.key_idle, seconds(300));
+  EXPECT_EQ(limits.wait_limits().deadline, fake.time + seconds(79));
+
+  // The idle time runs on through the saver.
+  fake.time += seconds(78);
+  EXPECT_EQ(limits.reached(), LimitReached::none);
+  fake.time += seconds(1);
+  EXPECT_EQ(limits.reached(), LimitReached::idle);
+  // A saver ended by a key: someone is there.
+  limits.activity();
+  EXPECT_EQ(limits.reached(), LimitReached::none);
+  EXPECT_EQ(limits.script_limits(true).deadline, fake.time + seconds(300));
+  // A report that is none changes nothing.
+  limits.menu_reported("soon\n");
+  EXPECT_EQ(limits.script_limits(true).deadline, fake.time + seconds(300));
+
+  // Near the session's end, the saver's deadline is the session's.
+  fake.time = start + seconds(3500);
+  limits.activity();
+  saver = limits.script_limits(true);
+  EXPECT_EQ(saver.deadline, start + seconds(3600));
+  EXPECT_EQ(saver.deadline_limit, LimitReached::session);
+  fake.time = start + seconds(3600);
+  EXPECT_EQ(limits.reached(), LimitReached::session);
+}
+
+TEST(KioskLimits, NoLimitsNothingLimited) {
+  FakeClock fake;
+  KioskLimits limits(seconds(0), seconds(0), fake.clock());
+  EXPECT_FALSE(limits.any());
+  EXPECT_TRUE(limits.menu_variables().empty());
+  for (const RunLimits& run : {limits.menu_limits(), limits.script_limits(true),
+                               limits.script_limits(false), limits.wait_limits()}) {
+    EXPECT_FALSE(run.clock);
+    EXPECT_EQ(run.deadline, std::nullopt);
+    EXPECT_EQ(run.key_idle, std::nullopt);
+  }
+  limits.menu_reported("0\n");
+  fake.time += std::chrono::hours(24 * 365);
+  EXPECT_EQ(limits.reached(), LimitReached::none);
+
+  // Only an idle logout: programs run as long as they like.
+  KioskLimits idle_only(seconds(60), seconds(0), fake.clock());
+  EXPECT_EQ(idle_only.script_limits(false).deadline, std::nullopt);
+  EXPECT_EQ(idle_only.script_limits(false).key_idle, seconds(60));
+  EXPECT_EQ(idle_only.menu_limits().deadline, std::nullopt);
+}
+
+TEST(KioskLimits, WhatMSaysAtTheEnd) {
+  FakeClock fake;
+  EXPECT_EQ(KioskLimits(seconds(600), seconds(0), fake.clock()).end_message(LimitReached::idle),
+            "m-kiosk: the session ended after 10 minutes without a key.");
+  EXPECT_EQ(KioskLimits(seconds(0), seconds(60), fake.clock()).end_message(LimitReached::session),
+            "m-kiosk: the session's time is up.");
+  const std::map<long long, std::string> words = {
+      {1, "1 second"},     {4, "4 seconds"},     {90, "90 seconds"}, {60, "1 minute"},
+      {600, "10 minutes"}, {5400, "90 minutes"}, {3600, "1 hour"},   {7200, "2 hours"},
+  };
+  for (const auto& [length, text] : words) EXPECT_EQ(duration_words(seconds(length)), text);
+}
+
+// The idle time that the menu left goes on through a screen saver: the
+// saver's program is ended when it is used up, and the limit is the idle
+// one.
+TEST_F(KeyWait, AScreenSaverIsEndedWhenTheIdleTimeIsUsedUp) {
+  KioskLimits limits(seconds(600), seconds(3600), steady_now);
+  limits.menu_reported("1\n");
+  system.set_limits(limits.script_limits(true));
+  const SteadyTime start = steady_now();
+  const CommandEnd end = system.run_command("exec sleep 100");
+  EXPECT_GE(steady_now() - start, milliseconds(900));
+  EXPECT_TRUE(end.cut_off);
+  EXPECT_EQ(end.signal, SIGHUP);
+  EXPECT_EQ(system.reached(), LimitReached::idle);
+  EXPECT_EQ(limits.reached(), LimitReached::idle);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "menu_fixture.h"
 #include "protocol/gate_report.h"
 #include "protocol/launch_protocol.h"
+#include "protocol/session_limits.h"
 #include "store/codec.h"
 #include "wrapper/kiosk.h"
 #include "wrapper/session.h"
@@ -156,6 +157,8 @@ TEST_F(SessionFolderTest, APrivateFolderBelowTheFirstBaseThatTakesOneGoneWithMsF
     std::ofstream(made + "/" + kLaunchScriptName + ".Ab3xZ9") << "x";
     std::ofstream(made + "/" + kGateReportName) << "1\nprogram 1\n";
     std::ofstream(made + "/" + kGateReportName + ".Qw7pL2") << "x";
+    std::ofstream(made + "/" + kIdleReportName) << "42\n";
+    std::ofstream(made + "/" + kIdleReportName + ".Zk4tR8") << "x";
     SessionFolder other;
     ASSERT_TRUE(other.create({here() + "/base"}, me));
     EXPECT_NE(other.path(), made);

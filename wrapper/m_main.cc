@@ -20,6 +20,7 @@
 
 #include "protocol/gate_report.h"
 #include "protocol/launch_protocol.h"
+#include "protocol/session_limits.h"
 #include "store/codec.h"
 #include "store/data_file.h"
 #include "store/machine_settings.h"
@@ -29,6 +30,7 @@
 #include "wrapper/display_text.h"
 #include "wrapper/environment.h"
 #include "wrapper/kiosk.h"
+#include "wrapper/kiosk_limits.h"
 #include "wrapper/launch_log.h"
 #include "wrapper/menu_choice.h"
 #include "wrapper/script.h"
@@ -85,7 +87,8 @@ std::string help_text(const std::string& kiosk_link) {
          "/tmp, where only you or the sticky bit keep others out), removed when m ends\n"
          "unless a program wrote other files there.\n"
          "Exit status 3: the menu was quit but its Exit to Dos entry could not be\n"
-         "started.\n"
+         "started. Exit status 4: a kiosk's idle logout or session limit ended the\n"
+         "session.\n"
          "Drives: every drive letter stands for /, unless VELMARIX_DRIVE_X=/folder names\n"
          "another root for drive X. velmarix is taken from beside m, else (but never in a\n"
          "kiosk) from PATH.\n";
@@ -221,11 +224,30 @@ bool exit_script(const std::vector<std::string>& lines, const std::string& data_
   return vx::is_exit_script(lines, store.exit_entry);
 }
 
+// Whether the script is the one the menu writes for its Screen Saver entry,
+// as the data file now holds it: known the way the Exit to Dos entry's is.
+bool saver_script(const std::vector<std::string>& lines, const std::string& data_file) {
+  vx::MenuStore store = vx::default_store(vx::kColourDefaults);
+  vx::load_store(store, data_file);
+  return vx::is_exit_script(lines, store.saver_entry);
+}
+
+// Says which limit ended the session; returns m's exit status for it.
+int limit_ended(const vx::KioskLimits& limits, vx::LimitReached limit) {
+  std::fprintf(stderr, "%s\n", limits.end_message(limit).c_str());
+  return vx::kSessionOverStatus;
+}
+
 // The menu cycle in the session folder; returns m's exit status.
 int run_cycle(const Settings& settings, const vx::SessionFolder& session,
               std::vector<std::string> positions) {
   vx::TerminalState terminal;
   vx::TerminalSystem system(terminal, vx::locale_is_utf8(), settings.kiosk);
+  // A kiosk's limits count from the session's start; elsewhere there are
+  // none.
+  const vx::MachineSettings no_limits;
+  const vx::MachineSettings& machine = settings.kiosk ? settings.machine : no_limits;
+  vx::KioskLimits limits(machine.idle_logout, machine.session_limit, vx::steady_now);
   const vx::LaunchLog log(settings.log);
   const std::string script_path = session.path() + "/" + vx::kLaunchScriptName;
   vx::ChildSetup menu_setup;
@@ -241,6 +263,11 @@ int run_cycle(const Settings& settings, const vx::SessionFolder& session,
   // started again goes on counting, so its next wait is no shorter.
   int wrong_passwords = 0;
   while (vx::stop_signal() == 0) {
+    // A limit reached while m itself waited ends the session before
+    // another menu starts.
+    if (const vx::LimitReached reached = limits.reached(); reached != vx::LimitReached::none) {
+      return limit_ended(limits, reached);
+    }
     // The menu folder is checked again at every start of the menu: one that
     // was missing at first may have been made by someone else since.
     if (std::string refusal =
@@ -266,10 +293,12 @@ int run_cycle(const Settings& settings, const vx::SessionFolder& session,
       return 1;
     }
     // Nor may an old report be taken for the next menu's.
-    if (!session.remove(vx::kGateReportName)) {
-      std::fprintf(stderr, "m: cannot remove the old %s/%s: %s\n", session.path().c_str(),
-                   vx::kGateReportName, std::strerror(errno));
-      return 1;
+    for (const char* report : {vx::kGateReportName, vx::kIdleReportName}) {
+      if (!session.remove(report)) {
+        std::fprintf(stderr, "m: cannot remove the old %s/%s: %s\n", session.path().c_str(), report,
+                     std::strerror(errno));
+        return 1;
+      }
     }
     std::vector<std::string> arguments{settings.marker};
     if (positions.size() >= 2) {
@@ -279,6 +308,13 @@ int run_cycle(const Settings& settings, const vx::SessionFolder& session,
     terminal.save();
     vx::ChildSetup setup = menu_setup;
     setup.environment.emplace_back(vx::kGateFailuresVariable, std::to_string(wrong_passwords));
+    for (auto& variable : limits.menu_variables()) setup.environment.push_back(std::move(variable));
+    // The menu ends itself at a limit; one that is held up past the
+    // session's end is ended.
+    if (const vx::RunLimits menu_limits = limits.menu_limits(); menu_limits.clock) {
+      setup.deadline = menu_limits.deadline;
+      setup.clock = menu_limits.clock;
+    }
     const vx::CommandEnd end = vx::run_program(settings.menu_program, arguments, setup);
     // A menu killed by a signal could not leave its screen.
     terminal.restore(end.signal != 0 ? vx::Leftovers::screen : vx::Leftovers::none);
@@ -290,7 +326,20 @@ int run_cycle(const Settings& settings, const vx::SessionFolder& session,
         wrong_passwords = record->in_a_row;
       }
     }
+    // What the menu left of the idle time goes on with a screen saver.
+    if (std::string report; session.read(vx::kIdleReportName, report)) {
+      limits.menu_reported(report);
+    }
     if (vx::stop_signal() != 0) break;
+    if (limits.any() &&
+        (end.cut_off || (end.signal == 0 && end.exit_status == vx::kSessionOverStatus))) {
+      // The menu's idle time, which keys in it lengthened, ends no earlier
+      // than the one m counts, so when the session's time is not up the
+      // idle time is.
+      const vx::LimitReached reached = end.cut_off ? vx::LimitReached::session : limits.reached();
+      return limit_ended(limits,
+                         reached == vx::LimitReached::none ? vx::LimitReached::idle : reached);
+    }
     // The user quit but the Exit to Dos entry could not be started; the menu
     // has said so. The session is over, in a kiosk too: there is nothing
     // else the user could do to leave it.
@@ -312,7 +361,13 @@ int run_cycle(const Settings& settings, const vx::SessionFolder& session,
       if (++failures >= 2) {
         positions.clear();
         system.print("Press any key to try again . . .");
-        if (!system.wait_key()) return end.failed() ? end.shell_status() : 1;
+        system.set_limits(limits.script_limits(false));
+        if (!system.wait_key()) {
+          if (system.limit_reached()) return limit_ended(limits, system.reached());
+          return end.failed() ? end.shell_status() : 1;
+        }
+        system.set_limits({});
+        limits.activity();
         system.print_line("");
       }
       continue;
@@ -326,9 +381,17 @@ int run_cycle(const Settings& settings, const vx::SessionFolder& session,
                    script_path.c_str(), line);
       continue;
     }
+    // A screen saver's time is idle time: it cannot keep a session open.
+    system.set_limits(
+        limits.script_limits(limits.any() && saver_script(lines, settings.data_file)));
     vx::ScriptInterpreter interpreter(system, settings.roots, session.path());
     const vx::ScriptOutcome outcome = interpreter.run(vx::parse_script(script));
     log.record(lines, outcome);
+    if (system.limit_reached()) return limit_ended(limits, system.reached());
+    system.set_limits({});
+    // A program that returned, or a screen saver ended by a key: someone
+    // is there.
+    limits.activity();
     if (outcome.call_menu) {
       positions = outcome.positions;
       continue;

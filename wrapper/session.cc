@@ -16,6 +16,7 @@
 
 #include "protocol/gate_report.h"
 #include "protocol/launch_protocol.h"
+#include "protocol/session_limits.h"
 #include "store/paths.h"
 #include "store/read_file.h"
 #include "store/replace_file.h"
@@ -133,14 +134,16 @@ bool mount_point(int at, const char* name) {
 }
 
 // Whether `name` in `folder` is a file that m or its menu makes there: the
-// mark, the launch script, the wrong-password report or a temporary file of
-// writing one of these two, as a regular file of `user` on the folder's own
+// mark, the launch script, the wrong-password report, the idle report or a
+// temporary file of writing one of the last three, as a regular file of `user` on the folder's own
 // file system (`device`) and no mount point.
 bool m_file(int folder, const std::string& name, dev_t device, uid_t user) {
-  if (name != kSessionMarkName && name != kLaunchScriptName && name != kGateReportName &&
-      !temporary_of(name, kLaunchScriptName) && !temporary_of(name, kGateReportName)) {
-    return false;
+  const bool made = name == kSessionMarkName;
+  bool written = false;
+  for (const char* file : {kLaunchScriptName, kGateReportName, kIdleReportName}) {
+    if (name == file || temporary_of(name, file)) written = true;
   }
+  if (!made && !written) return false;
   struct stat info {};
   return ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
          S_ISREG(info.st_mode) && info.st_uid == user && info.st_dev == device &&

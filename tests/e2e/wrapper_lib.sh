@@ -202,22 +202,29 @@ entry() {
 }
 byte() { printf "\\x$(printf %02x "$1")"; }
 # The header of a data file with the built-in settings and $1 menus;
-# EXIT_ENTRY, when set, holds another Exit to Dos entry (the eight fields
-# joined by '|').
+# EXIT_ENTRY and SAVER_ENTRY, when set, hold another Exit to Dos or Screen
+# Saver entry (the eight fields joined by '|'), SAVER_SECONDS another
+# screen-saver delay (0-255).
 store_header() {
   field 64 "M A I N   M E N U"
   printf '\x00\x07\x00\x06\x00\x0f\x00\x6e'
   field 16 ""
   field 16 ""
+  local fields
   if [ -n "${EXIT_ENTRY:-}" ]; then
-    local fields
     IFS='|' read -r -d '' -a fields < <(printf '%s|' "$EXIT_ENTRY")
     entry "${fields[@]}"
   else
     entry "Exit to Dos" c "" cls n n n ""
   fi
-  entry "Screen Saver" c "" cls n y y ""
-  printf '\x00\x00'
+  if [ -n "${SAVER_ENTRY:-}" ]; then
+    IFS='|' read -r -d '' -a fields < <(printf '%s|' "$SAVER_ENTRY")
+    entry "${fields[@]}"
+  else
+    entry "Screen Saver" c "" cls n y y ""
+  fi
+  byte "${SAVER_SECONDS:-0}"
+  byte 0
   field 2 n
   field 2 n
   byte "$1"
