@@ -1,7 +1,7 @@
 // m at a kiosk's limits: the steps of ending a program on a given clock,
 // real programs and their groups ended at a deadline, waits for a key that
-// end at a limit, and the deadlines a session gives its menus, programs and
-// screen savers.
+// end at a limit, the deadlines a session gives its menus, programs and
+// screen savers, and the notice read by the rule for root and shown sanely.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -17,6 +17,7 @@
 #include "menu_fixture.h"
 #include "wrapper/cutoff.h"
 #include "wrapper/kiosk_limits.h"
+#include "wrapper/kiosk_notice.h"
 #include "wrapper/script.h"
 #include "wrapper/terminal_system.h"
 
@@ -333,6 +334,93 @@ TEST_F(KeyWait, AScreenSaverIsEndedWhenTheIdleTimeIsUsedUp) {
   EXPECT_EQ(end.signal, SIGHUP);
   EXPECT_EQ(system.reached(), LimitReached::idle);
   EXPECT_EQ(limits.reached(), LimitReached::idle);
+}
+
+TEST(KioskNotice, ControlCharactersNeverReachTheTerminal) {
+  const struct {
+    std::string bytes;
+    bool utf8;
+    std::string shown;
+  } cases[] = {
+      {"Rules\r\nNo games.\n\tBe kind.\n", true, "Rules\nNo games.\n\tBe kind.\n"},
+      {"a\033]2;x\007b\rc\x7f", true, "a?]2;x?b?c?"},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", true,
+       "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      // C1 controls (U+009B is a CSI) and bytes of no whole character.
+      {"a\xC2\x9B"
+       "1m",
+       true, "a??1m"},
+      {"a\x9B"
+       "1m",
+       true, "a?1m"},
+      {"\xC0\xAF \xED\xA0\x80 \xE2\x82", true, "?? ??? ??"},
+      {"caf\xE9 \x9B"
+       "1m",
+       false, "caf\xE9 ?1m"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(notice_display_text(c.bytes, c.utf8), c.shown) << c.bytes;
+}
+
+TEST(KioskNotice, PagesOfWholeLinesThatFitAboveThePrompt) {
+  const struct {
+    const char* name;
+    std::string text;
+    int rows;
+    int columns;
+    std::vector<std::string> pages;
+  } cases[] = {
+      {"one page", "a\nb\n", 3, 10, {"a\nb\n"}},
+      {"two", "a\nb\nc\n", 3, 10, {"a\nb\n", "c\n"}},
+      {"no line end at the end", "a\nb", 24, 80, {"a\nb\n"}},
+      {"empty", "", 24, 80, {""}},
+      {"a long line wraps", "aaaaaaaaaaaa\nb\n", 3, 10, {"aaaaaaaaaaaa\n", "b\n"}},
+      {"a full line is one row", "aaaaaaaaaa\nb\n", 3, 10, {"aaaaaaaaaa\nb\n"}},
+      {"tabs to the next stop", "\t\tab\nc\n", 3, 10, {"\t\tab\n", "c\n"}},
+      {"wide characters count twice",
+       "\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80"
+       "x\nb\n",
+       3,
+       10,
+       {"\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80x\n", "b\n"}},
+      {"a line longer than a page",
+       "a\n" + std::string(40, 'x') + "\nb\n",
+       3,
+       10,
+       {"a\n", std::string(40, 'x') + "\n", "b\n"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(notice_pages(c.text, c.rows, c.columns, true), c.pages) << c.name;
+}
+
+class NoticeFile : public test::TempDirTest {};
+
+// The notice is read as the settings file is: root's, in root's folders,
+// writable by nobody else. Whatever fails is named with the file.
+TEST_F(NoticeFile, IsReadByTheRuleForRoot) {
+  // A file of root's that anyone may read, on every machine.
+  const NoticeRead passwd = read_notice("/etc/passwd");
+  EXPECT_EQ(passwd.problem, "");
+  EXPECT_NE(passwd.text.find("root:"), std::string::npos);
+
+  const std::string here = std::filesystem::current_path().string();
+  EXPECT_EQ(read_notice(here + "/missing.txt")
+                .problem.rfind("the notice " + here + "/missing.txt cannot be shown: ", 0),
+            0u);
+  EXPECT_NE(read_notice("/etc/no-such-notice-here").problem.find("it does not exist"),
+            std::string::npos);
+  if (::getuid() != 0) {
+    std::ofstream("mine.txt") << "x";
+    const std::string problem = read_notice(here + "/mine.txt").problem;
+    EXPECT_EQ(problem.rfind("the notice " + here + "/mine.txt cannot be shown: ", 0), 0u)
+        << problem;
+  } else {
+    // A file of root's that others may write.
+    std::ofstream("open.txt") << "x";
+    ::chmod("open.txt", 0666);
+    ::chmod(here.c_str(), 0755);
+    const std::string problem = read_notice(here + "/open.txt").problem;
+    EXPECT_NE(problem.find("cannot be shown: it is writable by"), std::string::npos) << problem;
+  }
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "wrapper/environment.h"
 #include "wrapper/kiosk.h"
 #include "wrapper/kiosk_limits.h"
+#include "wrapper/kiosk_notice.h"
 #include "wrapper/launch_log.h"
 #include "wrapper/menu_choice.h"
 #include "wrapper/script.h"
@@ -238,6 +239,29 @@ int limit_ended(const vx::KioskLimits& limits, vx::LimitReached limit) {
   return vx::kSessionOverStatus;
 }
 
+// Shows the kiosk's notice before the first menu; m's exit status when the
+// session ends there instead.
+std::optional<int> present_notice(vx::TerminalSystem& system, vx::KioskLimits& limits,
+                                  const std::string& path) {
+  const vx::NoticeRead notice = vx::read_notice(path);
+  if (!notice.problem.empty()) {
+    std::fprintf(stderr, "m-kiosk: %s; the session does not start.\n", notice.problem.c_str());
+    return 1;
+  }
+  switch (vx::show_notice(system, limits, notice.text)) {
+    case vx::NoticeEnd::read:
+      break;
+    case vx::NoticeEnd::limit:
+      return limit_ended(limits, system.reached());
+    case vx::NoticeEnd::no_input:
+      if (vx::stop_signal() != 0) return 128 + vx::stop_signal();
+      std::fputs("m-kiosk: the input ended before the notice was read.\n", stderr);
+      return 1;
+  }
+  system.set_limits({});
+  return std::nullopt;
+}
+
 // The menu cycle in the session folder; returns m's exit status.
 int run_cycle(const Settings& settings, const vx::SessionFolder& session,
               std::vector<std::string> positions) {
@@ -248,6 +272,11 @@ int run_cycle(const Settings& settings, const vx::SessionFolder& session,
   const vx::MachineSettings no_limits;
   const vx::MachineSettings& machine = settings.kiosk ? settings.machine : no_limits;
   vx::KioskLimits limits(machine.idle_logout, machine.session_limit, vx::steady_now);
+  if (!machine.notice.empty()) {
+    if (const std::optional<int> status = present_notice(system, limits, machine.notice)) {
+      return *status;
+    }
+  }
   const vx::LaunchLog log(settings.log);
   const std::string script_path = session.path() + "/" + vx::kLaunchScriptName;
   vx::ChildSetup menu_setup;

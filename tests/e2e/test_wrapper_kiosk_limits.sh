@@ -3,7 +3,9 @@
 # the grace period by SIGKILL when it ignores the hang-up; the session then
 # ends, m saying so and leaving no session folder. The idle logout ends a
 # session whose menu waits for a key, a key in the menu starting the idle
-# time again, and one whose screen saver runs on.
+# time again, and one whose screen saver runs on. The notice is shown
+# first, with no control character reaching the terminal, until Enter;
+# one that may not be shown keeps the session from starting.
 source "$(dirname "$0")/wrapper_lib.sh"
 use_private_machine "$@"
 needs_private_machine
@@ -85,4 +87,42 @@ wait_until 10 sleeper_running || PANE=saver fail "the screen saver did not start
 PANE=saver session_ended 4 "m-kiosk: the session ended after 5 seconds without a key."
 tmx kill-session -t saver
 
+# The notice: shown first, its control characters as '?', until Enter.
+store_file menu=Kiosk "Sleeper|c||sleep $SLEEP_SECONDS|n|y|n|n" >"$TMP/menus/velmarix.dat"
+printf 'ACCEPTABLE USE\r\nNo games.\033]2;pwned\007\n' >"$TMP/notice.txt"
+chmod 644 "$TMP/notice.txt"
+machine_settings "kiosk_menu = $TMP/menus" "notice = $TMP/notice.txt"
+PANE=notice start_m -- --kiosk
+PANE=notice wait_for "Press Enter to go on."
+PANE=notice shows "ACCEPTABLE USE" || PANE=notice fail "the notice is not shown"
+PANE=notice shows "No games.?]2;pwned?" || PANE=notice fail "control characters were not replaced"
+[ "$(PANE=notice pane_flag pane_title)" != pwned ] || PANE=notice fail "the notice set the title"
+PANE=notice keys x Space
+PANE=notice wait_for "Press Enter to go on."
+PANE=notice shows "HOME END ESC ENTER" && PANE=notice fail "a key but Enter passed the notice"
+PANE=notice keys Enter
+PANE=notice wait_for_menu
+PANE=notice keys Escape
+PANE=notice wait_for "m ended with status 0"
+tmx kill-session -t notice
+
+# The idle logout holds while the notice waits.
+machine_settings "kiosk_menu = $TMP/menus" "notice = $TMP/notice.txt" "idle_logout = 3s"
+PANE=unread start_m -- --kiosk
+PANE=unread wait_for "Press Enter to go on."
+PANE=unread session_ended 4 "m-kiosk: the session ended after 3 seconds without a key."
+tmx kill-session -t unread
+
+# A notice that anyone but root could have written, or that is missing,
+# is never shown and no session starts.
+chmod 666 "$TMP/notice.txt"
+machine_settings "kiosk_menu = $TMP/menus" "notice = $TMP/notice.txt"
+PANE=open start_m -- --kiosk
+PANE=open session_ended 1 "m-kiosk: the notice $TMP/notice.txt cannot be shown: it is writable by"
+PANE=open shows "ACCEPTABLE USE" && PANE=open fail "an untrusted notice was shown"
+tmx kill-session -t open
+rm "$TMP/notice.txt"
+PANE=missing start_m -- --kiosk
+PANE=missing session_ended 1 \
+  "m-kiosk: the notice $TMP/notice.txt cannot be shown: it does not exist; the session does not start."
 echo PASS
