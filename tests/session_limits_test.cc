@@ -378,8 +378,8 @@ TEST_F(LimitedMenu, AKeyEndsTheIdleWarningAndLeavesTheScreenAsItWas) {
   EXPECT_NE(shown_bottom().find(kIdle60), std::string::npos) << shown_bottom();
 }
 
-// At a limit the menu ends with its own status, writes no script, saves
-// its data file as on quitting and leaves no idle report.
+// At a limit the menu ends with its own status, writes no script and
+// leaves no idle report.
 TEST_F(LimitedMenu, AtALimitTheMenuEndsWithItsOwnStatus) {
   const std::optional<seconds> none;
   const struct {
@@ -398,7 +398,6 @@ TEST_F(LimitedMenu, AtALimitTheMenuEndsWithItsOwnStatus) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove(kDataFileName);
     idle_logout = c.idle;
     idle_left = c.left;
     session_left = c.session;
@@ -416,13 +415,13 @@ TEST_F(LimitedMenu, AtALimitTheMenuEndsWithItsOwnStatus) {
     EXPECT_EQ(backend.now(), kStart + c.ends_at);
     EXPECT_FALSE(exists(kLaunchScriptName));
     EXPECT_FALSE(exists(kIdleReportName));
-    EXPECT_TRUE(exists(kDataFileName));
   }
 }
 
 // A password prompt waits inside the limits as the main loop does: the
 // warning stands over the frame while the prompt keeps the status area, and
-// the session ends in the middle of the answer.
+// the session ends in the middle of the answer. So does a dialog, and what
+// it had half done is never saved.
 TEST_F(LimitedMenu, LimitsHoldInADialogToo) {
   save_config_password("cfg");
   session_left = seconds(30);
@@ -443,6 +442,18 @@ TEST_F(LimitedMenu, LimitsHoldInADialogToo) {
   ASSERT_TRUE(ended);
   EXPECT_EQ(status, kSessionOverStatus);
   EXPECT_EQ(backend.now(), kStart + 30);
+
+  // The configuration dialog, its first field, the title, half typed.
+  restart(1);
+  keys({'M'});
+  text("cfg");
+  keys({key::kEnter});
+  text("HALF");
+  backend.push_seconds(1000);
+  run();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(status, kSessionOverStatus);
+  EXPECT_STREQ(saved_store().title, default_store(kColourDefaults).title);
 }
 
 // The idle time left goes to m with a launch, for the screen saver to use

@@ -78,10 +78,10 @@ int run_menu(Console& console, const Invocation& invocation) {
   }
 
   fill_screen(console, app.store);
-  if (over) {
-    // Nobody is there to read of a save that failed.
-    app.data_file.save(app.store);
-  } else {
+  // Every finished change has been saved as it was made, so at a limit the
+  // store can hold nothing more than a change that a dialog had half done,
+  // a password typed but not yet confirmed, say: that is never written.
+  if (!over) {
     // The limits hold in the wait after a save that failed too, and then
     // end the session before the script runs.
     try {

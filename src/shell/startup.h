@@ -52,9 +52,8 @@ std::optional<Invocation> parse_invocation(const std::vector<std::string>& args)
 // Returns the program's exit status: 0 after a launch script was written,
 // kQuitWithoutScriptStatus when Quit could not write one,
 // kSessionOverStatus when a limit of the kiosk ended the session: the menu
-// then ends from whatever it waited in, with no script, and saves as on
-// quitting, but shows no failure of the save, since nobody is there to
-// answer it.
+// then ends from whatever it waited in, with no script, and drops what a
+// dialog had half done (everything finished was saved as it was made).
 int run_menu(Console& console, const Invocation& invocation);
 
 }  // namespace vx
