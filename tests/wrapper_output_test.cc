@@ -118,5 +118,13 @@ TEST(GateFailureRecord, WhoWhereWhichGateAndHowManyInARow) {
             "in_a_row=1");
 }
 
+// A kiosk user's own menu that the kiosk passed over is logged with its
+// path, escaped: the user chose the folder names on the way.
+TEST(IgnoredMenuRecord, WhoWhereAndWhichFile) {
+  EXPECT_EQ(ignored_menu_record("kiosk", "/dev/tty1", "/home/k/\x1b[2J/velmarix.dat"),
+            "user=\"kiosk\" tty=\"/dev/tty1\" own_menu_ignored "
+            "file=\"/home/k/\\x1B[2J/velmarix.dat\"");
+}
+
 }  // namespace
 }  // namespace vx
