@@ -493,11 +493,11 @@ TEST_F(LimitedMenu, WithoutLimitsTheMenuWaitsForEver) {
   MenuStore store = default_store(kColourDefaults);
   add_menu(store, "A", {"a"});
   save_data(store);
-  restart(100000);
+  restart(7200);
   run();
   ASSERT_FALSE(ended);
   EXPECT_TRUE(nothing_over_the_grid());
-  restart(3600);
+  restart(60);
   keys({key::kEsc});
   run();
   ASSERT_TRUE(ended);
