@@ -25,11 +25,12 @@ screen_at() {
   for ((line = 1; line < row; ++line)); do
     [ -z "$(screen_row "$line" | tr -d ' ')" ] || fail "top margin row $line: '$(screen_row "$line")'"
   done
-  # Title on screen row 21 from column 32, clock on row 22 ending at column 71.
+  # Title on screen row 21 from column 32, clock on row 22 from column 62
+  # (to column 71 for a one-digit hour, 72 for two digits).
   line=$(screen_row $((row + 20)))
   [ "${line:left+31:17}" = "M A I N   M E N U" ] || fail "title row: '$line'"
   line=$(screen_row $((row + 21)))
-  [[ ${line:left+60:11} =~ ^[0-9\ ][0-9]:[0-9]{2}:[0-9]{2}\ [AP]M$ ]] || fail "clock row: '$line'"
+  [[ ${line:left+60:13} =~ ^\ ([1-9]|1[0-2]):[0-9]{2}:[0-9]{2}\ [AP]M\ +$ ]] || fail "clock row: '$line'"
   # The menus from screen row 3, column 6.
   line=$(screen_row $((row + 2)))
   [ "${line:left+5:5}" = Tools ] || fail "first menu row: '$line'"
