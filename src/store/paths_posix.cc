@@ -13,14 +13,19 @@ std::string user_settings_path(const char* config_home, const char* home) {
   if (config_home != nullptr && config_home[0] == '/') {
     base = config_home;
   } else if (home != nullptr && home[0] == '/') {
-    base = std::string(home);
+    base = home;
     while (base.size() > 1 && base.back() == '/') base.pop_back();
-    base += (base == "/" ? "" : "/") + std::string(".config");
+    // Appended piece by piece: GCC 12 at -O3 takes a literal added to a
+    // string for an overlapping copy.
+    if (base != "/") base += '/';
+    base += ".config";
   } else {
     return std::string();
   }
   while (base.size() > 1 && base.back() == '/') base.pop_back();
-  return (base == "/" ? std::string() : base) + "/velmarix/velmarix.conf";
+  if (base == "/") base.clear();
+  base += "/velmarix/velmarix.conf";
+  return base;
 }
 
 }  // namespace vx
