@@ -256,9 +256,7 @@ bool DataFile::unsaved(const MenuStore& store) const {
   if (hashes_to_write() != hash_text_) return true;
   // With no file the store holds the built-in settings: a change would have
   // made the file.
-  if (!exists_) return false;
-  const Bytes bytes = file_bytes(store);
-  return bytes != known_ && bytes != normal_;
+  return exists_ && data_differs(file_bytes(store));
 }
 
 DataFile::Stamp DataFile::current_stamp() const {
