@@ -192,8 +192,13 @@ class MachineSettingsFileTest : public test::TempDirTest {};
 // written is refused, whatever it holds.
 TEST_F(MachineSettingsFileTest, OnlyRootsFileCounts) {
   const std::string path = dir_.string() + "/velmarix.conf";
-  EXPECT_FALSE(load_machine_settings(path).found);
-  EXPECT_TRUE(load_machine_settings(path).problem.empty());
+  // Missing in a folder root alone could change: the test's own folder for
+  // root, a folder that does not exist below / for anyone else (whose own
+  // folder is refused before the file is looked for).
+  const std::string missing =
+      ::geteuid() == 0 ? path : "/velmarix-test-" + std::to_string(::getpid()) + "/velmarix.conf";
+  EXPECT_FALSE(load_machine_settings(missing).found);
+  EXPECT_TRUE(load_machine_settings(missing).problem.empty());
 
   std::ofstream(path) << "idle_logout = 5\n";
   if (::geteuid() == 0) {
