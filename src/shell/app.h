@@ -32,6 +32,10 @@ struct App {
   // A notice stands in the status area, over the clock's row, until the
   // next key or click.
   bool notice_standing = false;
+  // keys = extended: the extended keys are on.
+  bool extended_keys = false;
+  // accessible = yes, from the same preferences; read, not yet acted on.
+  bool accessible = false;
 };
 
 // The highlight: a menu, and an entry or -1 while the menu column has the focus.
