@@ -19,23 +19,6 @@ namespace vx {
 
 namespace {
 
-struct KeyBinding {
-  KeyCode key;
-  Command command;
-};
-
-constexpr KeyBinding kCommandTable[] = {
-    {key::kEnter, Command::enter}, {key::kRight, Command::enter}, {key::kEsc, Command::back},
-    {'Q', Command::back},          {'q', Command::back},          {key::kLeft, Command::left},
-    {'S', Command::screen_saver},  {'s', Command::screen_saver},  {'C', Command::colours},
-    {'c', Command::colours},       {'M', Command::menu_config},   {'m', Command::menu_config},
-    {'I', Command::insert},        {'i', Command::insert},        {key::kInsert, Command::insert},
-    {'D', Command::remove},        {'d', Command::remove},        {key::kDelete, Command::remove},
-    {'E', Command::edit},          {'e', Command::edit},          {key::kHome, Command::home},
-    {key::kEnd, Command::end},     {key::kUp, Command::up},       {key::kDown, Command::down},
-};
-static_assert(std::size(kCommandTable) == 24, "24 command keys");
-
 // Launches an entry after its protection check; the menu, entry and the
 // exit entry all go through here.
 Reaction launch(App& app, const ProgramEntry& entry, std::int8_t menu, std::int8_t item) {
@@ -60,7 +43,35 @@ Reaction quit(App& app) {
   return Reaction{.repaint_status = true, .end = true};
 }
 
-Reaction launch_screen_saver(App& app, const Selection& selection) {
+// The handlers of the command table, each run once the checks of its row
+// have passed. Positions come from the command line unchecked against the
+// counts, but always within 0-15 and -1-15.
+
+Reaction enter(App& app, Selection& selection) {
+  const MenuStore& store = app.store;
+  if (selection.item_index < 0) {
+    if (named(store.menus[selection.menu_index].name)) selection.item_index = 0;
+    return {};
+  }
+  const ProgramEntry& entry = store.items[selection.menu_index][selection.item_index];
+  if (!named(entry.name)) return {};
+  return launch(app, entry, selection.menu_index, selection.item_index);
+}
+
+Reaction back(App& app, Selection& selection) {
+  if (selection.item_index >= 0) {
+    selection.item_index = -1;
+    return {};
+  }
+  return quit(app);
+}
+
+Reaction left(App&, Selection& selection) {
+  selection.item_index = -1;
+  return {};
+}
+
+Reaction screen_saver(App& app, Selection& selection) {
   const ProgramEntry& saver = app.store.saver_entry;
   // An unprotected screen saver starts without touching the status area.
   if (flag_yes(saver.protected_) &&
@@ -73,105 +84,149 @@ Reaction launch_screen_saver(App& app, const Selection& selection) {
                                              selection.item_index, app.kiosk) == 1};
 }
 
-}  // namespace
-
-Command command_for(KeyCode key) {
-  for (const KeyBinding& binding : kCommandTable) {
-    if (binding.key == key) return binding.command;
-  }
-  return Command::none;
+Reaction colours(App& app, Selection&) {
+  configure_colours(app.console, app.store, app.mono);
+  return Reaction{.repaint_status = true, .save = true};
 }
 
-Reaction run_command(App& app, Selection& selection, KeyCode key) {
-  MenuStore& store = app.store;
-  // Positions come from the command line unchecked against the counts, but
-  // always within 0-15 and -1-15.
-  MenuEntry& menu = store.menus[selection.menu_index];
-  bool in_entries = selection.item_index >= 0;
-  const Command command = command_for(key);
+Reaction menu_config(App& app, Selection&) {
+  configure_menu(app.console, app.store, app.config_unlocked, app.data_file.passwords());
+  return Reaction{.repaint_status = true, .save = true};
+}
+
+Reaction insert(App& app, Selection& selection) {
+  return insert_here(app, selection);
+}
+
+Reaction remove(App& app, Selection& selection) {
+  return delete_here(app, selection);
+}
+
+Reaction edit(App& app, Selection& selection) {
+  return edit_here(app, selection);
+}
+
+Reaction home(App&, Selection& selection) {
+  (selection.item_index >= 0 ? selection.item_index : selection.menu_index) = 0;
+  return {};
+}
+
+Reaction end(App& app, Selection& selection) {
+  const MenuStore& store = app.store;
+  const int items = store.menus[selection.menu_index].item_count;
+  if (selection.item_index < 0 && store.menu_count > 0) {
+    selection.menu_index = static_cast<std::int8_t>(store.menu_count - 1);
+  } else if (selection.item_index >= 0 && items > 0) {
+    selection.item_index = static_cast<std::int8_t>(items - 1);
+  }
+  return {};
+}
+
+Reaction up(App&, Selection& selection) {
+  std::int8_t& index = selection.item_index >= 0 ? selection.item_index : selection.menu_index;
+  if (index > 0) --index;
+  return {};
+}
+
+Reaction down(App& app, Selection& selection) {
+  const MenuStore& store = app.store;
+  if (selection.item_index < 0) {
+    if (selection.menu_index < store.menu_count && selection.menu_index < kMaxMenus - 1) {
+      ++selection.menu_index;
+    }
+  } else if (selection.item_index < store.menus[selection.menu_index].item_count &&
+             selection.item_index < kMaxItems - 1) {
+    ++selection.item_index;
+  }
+  return {};
+}
+
+using Handler = Reaction (*)(App&, Selection&);
+
+// One key of the command table and what the main loop checks before its
+// handler runs.
+struct CommandRow {
+  KeyCode key;
+  Command command;
+  Handler run;
   // A change that cannot be saved would be lost at the next start, and
   // could be launched until then: such menus are not opened for changes at
   // all, and no password is asked for first.
-  switch (command) {
-    case Command::colours:
-    case Command::menu_config:
-    case Command::insert:
-    case Command::remove:
-    case Command::edit:
-      if (std::string refusal = cannot_change_message(app); !refusal.empty()) {
-        return Reaction{.message = std::move(refusal), .repaint_status = true};
-      }
-      break;
-    default:
-      break;
+  bool changes_menus;
+  // The configuration password is asked for, unless it has been given.
+  bool gated;
+  // Only with keys = extended; without, the key rings the bell as any key
+  // outside the table does.
+  bool extended;
+};
+
+// clang-format off
+constexpr CommandRow kCommandTable[] = {
+    // key           command                 handler       changes gated  extended
+    {key::kEnter,    Command::enter,         enter,        false,  false, false},
+    {key::kRight,    Command::enter,         enter,        false,  false, false},
+    {key::kEsc,      Command::back,          back,         false,  false, false},
+    {'Q',            Command::back,          back,         false,  false, false},
+    {'q',            Command::back,          back,         false,  false, false},
+    {key::kLeft,     Command::left,          left,         false,  false, false},
+    {'S',            Command::screen_saver,  screen_saver, false,  false, false},
+    {'s',            Command::screen_saver,  screen_saver, false,  false, false},
+    {'C',            Command::colours,       colours,      true,   true,  false},
+    {'c',            Command::colours,       colours,      true,   true,  false},
+    {'M',            Command::menu_config,   menu_config,  true,   true,  false},
+    {'m',            Command::menu_config,   menu_config,  true,   true,  false},
+    {'I',            Command::insert,        insert,       true,   true,  false},
+    {'i',            Command::insert,        insert,       true,   true,  false},
+    {key::kInsert,   Command::insert,        insert,       true,   true,  false},
+    {'D',            Command::remove,        remove,       true,   true,  false},
+    {'d',            Command::remove,        remove,       true,   true,  false},
+    {key::kDelete,   Command::remove,        remove,       true,   true,  false},
+    {'E',            Command::edit,          edit,         true,   true,  false},
+    {'e',            Command::edit,          edit,         true,   true,  false},
+    {key::kHome,     Command::home,          home,         false,  false, false},
+    {key::kEnd,      Command::end,           end,          false,  false, false},
+    {key::kUp,       Command::up,            up,           false,  false, false},
+    {key::kDown,     Command::down,          down,         false,  false, false},
+};
+// clang-format on
+
+constexpr int classic_keys() {
+  int count = 0;
+  for (const CommandRow& row : kCommandTable) count += row.extended ? 0 : 1;
+  return count;
+}
+static_assert(classic_keys() == 24, "24 classic command keys");
+
+const CommandRow* row_for(KeyCode key, bool extended) {
+  for (const CommandRow& row : kCommandTable) {
+    if (row.key == key && (extended || !row.extended)) return &row;
   }
-  switch (command) {
-    case Command::enter:
-      if (!in_entries) {
-        if (named(menu.name)) selection.item_index = 0;
-        return {};
-      }
-      if (!named(store.items[selection.menu_index][selection.item_index].name)) return {};
-      return launch(app, store.items[selection.menu_index][selection.item_index],
-                    selection.menu_index, selection.item_index);
-    case Command::back:
-      if (in_entries) {
-        selection.item_index = -1;
-        return {};
-      }
-      return quit(app);
-    case Command::left:
-      selection.item_index = -1;
-      return {};
-    case Command::screen_saver:
-      return launch_screen_saver(app, selection);
-    case Command::colours:
-    case Command::menu_config:
-      if (!configuration_gate(app.console, store, app.data_file.passwords(), app.config_unlocked,
-                              app.gate_record)) {
-        return {};
-      }
-      if (command == Command::colours) {
-        configure_colours(app.console, store, app.mono);
-      } else {
-        configure_menu(app.console, store, app.config_unlocked, app.data_file.passwords());
-      }
-      return Reaction{.repaint_status = true, .save = true};
-    case Command::insert:
-      return insert_command(app, selection);
-    case Command::remove:
-      return delete_command(app, selection);
-    case Command::edit:
-      return edit_command(app, selection);
-    case Command::home:
-      (in_entries ? selection.item_index : selection.menu_index) = 0;
-      return {};
-    case Command::end:
-      if (!in_entries && store.menu_count > 0) {
-        selection.menu_index = static_cast<std::int8_t>(store.menu_count - 1);
-      } else if (in_entries && menu.item_count > 0) {
-        selection.item_index = static_cast<std::int8_t>(menu.item_count - 1);
-      }
-      return {};
-    case Command::up: {
-      std::int8_t& index = in_entries ? selection.item_index : selection.menu_index;
-      if (index > 0) --index;
-      return {};
+  return nullptr;
+}
+
+}  // namespace
+
+Command command_for(KeyCode key, bool extended) {
+  const CommandRow* row = row_for(key, extended);
+  return row != nullptr ? row->command : Command::none;
+}
+
+Reaction run_command(App& app, Selection& selection, KeyCode key) {
+  const CommandRow* row = row_for(key, app.extended_keys);
+  if (row == nullptr) {
+    app.console.put_char(kBell);
+    return {};
+  }
+  if (row->changes_menus) {
+    if (std::string refusal = cannot_change_message(app); !refusal.empty()) {
+      return Reaction{.message = std::move(refusal), .repaint_status = true};
     }
-    case Command::down:
-      if (!in_entries && selection.menu_index < store.menu_count &&
-          selection.menu_index < kMaxMenus - 1) {
-        ++selection.menu_index;
-      } else if (in_entries && selection.item_index < menu.item_count &&
-                 selection.item_index < kMaxItems - 1) {
-        ++selection.item_index;
-      }
-      return {};
-    case Command::none:
-      app.console.put_char(kBell);
-      return {};
   }
-  return {};
+  if (row->gated && !configuration_gate(app.console, app.store, app.data_file.passwords(),
+                                        app.config_unlocked, app.gate_record)) {
+    return {};
+  }
+  return row->run(app, selection);
 }
 
 Reaction run_mouse(App& app, Selection& selection, const MouseEvent& event) {

@@ -26,10 +26,13 @@ enum class Command {
   none,  // not in the table: the bell
 };
 
-// Looks a key up in the command table; whole 16-bit codes only.
-Command command_for(KeyCode key);
+// Looks a key up in the command table; whole 16-bit codes only. The keys of
+// the extended set count only with `extended`.
+Command command_for(KeyCode key, bool extended = false);
 
-// Runs one key's command and says what is to follow.
+// Runs one key's command and says what is to follow: a command that changes
+// the menus is refused first when this run cannot save them, and one behind
+// the configuration gate asks for its password next.
 Reaction run_command(App& app, Selection& selection, KeyCode key);
 
 // Runs one mouse event: a click on a menu or an entry moves the highlight
