@@ -10,6 +10,8 @@
 #include "launch/launch_script.h"
 #include "screen/painter.h"
 #include "shell/clock.h"
+#include "shell/find_line.h"
+#include "shell/keys_screen.h"
 #include "shell/list_editing.h"
 #include "shell/reloading.h"
 #include "shell/saving.h"
@@ -141,6 +143,15 @@ Reaction down(App& app, Selection& selection) {
   return {};
 }
 
+Reaction find(App& app, Selection& selection) {
+  return open_find(app, selection);
+}
+
+Reaction keys_screen(App& app, Selection&) {
+  show_keys_screen(app.console, app.store);
+  return {};
+}
+
 using Handler = Reaction (*)(App&, Selection&);
 
 // One key of the command table and what the main loop checks before its
@@ -187,6 +198,9 @@ constexpr CommandRow kCommandTable[] = {
     {key::kEnd,      Command::end,           end,          false,  false, false},
     {key::kUp,       Command::up,            up,           false,  false, false},
     {key::kDown,     Command::down,          down,         false,  false, false},
+    {'/',            Command::find,          find,         false,  false, true},
+    {key::kF3,       Command::find,          find,         false,  false, true},
+    {key::kF1,       Command::keys_screen,   keys_screen,  false,  false, true},
 };
 // clang-format on
 
@@ -212,6 +226,7 @@ Command command_for(KeyCode key, bool extended) {
 }
 
 Reaction run_command(App& app, Selection& selection, KeyCode key) {
+  if (app.find.open) return find_key(app, selection, key);
   const CommandRow* row = row_for(key, app.extended_keys);
   if (row == nullptr) {
     app.console.put_char(kBell);
@@ -230,6 +245,7 @@ Reaction run_command(App& app, Selection& selection, KeyCode key) {
 }
 
 Reaction run_mouse(App& app, Selection& selection, const MouseEvent& event) {
+  if (app.find.open) return find_mouse(app, selection, event);
   switch (event.kind) {
     case MouseEvent::Kind::wheel_up:
       return run_command(app, selection, key::kUp);
@@ -277,28 +293,39 @@ void main_loop(App& app, Selection& selection) {
   Console& con = app.console;
   for (;;) {
     draw_lists(con, app.store, selection.menu_index, selection.item_index);
+    if (app.find.open) draw_find_line(app);
     const std::int64_t idle_start = con.now();
     InputEvent input = InputEvent::of_key(0);
+    bool idle_ran_out = false;
     // Sleeps between seconds instead of polling: the clock only changes once
     // a second, and the idle test only at whole seconds. A mouse event ends
     // the idle time as a key does. A data file that someone else changed is
     // looked for on the same tick, between commands only: no wakeup of its
-    // own, and no dialog or prompt is ever half-way when the menus change.
+    // own, and no dialog or prompt is ever half-way when the menus change:
+    // an open find line waits for the file as one does.
     while (!con.input_waiting()) {
-      if (watch_data_file(app, selection)) {
+      if (!app.find.open && watch_data_file(app, selection)) {
         draw_lists(con, app.store, selection.menu_index, selection.item_index);
       }
       const std::int64_t now = con.now();
       if (!app.notice_standing) show_clock(con, app.store, now);
+      if (app.find.open) place_find_cursor(app);
       if (app.store.saver_seconds != 0 &&
           static_cast<std::int32_t>(now - idle_start) > std::int32_t{app.store.saver_seconds}) {
         input.key = 's';
+        idle_ran_out = true;
         break;
       }
       con.wait_key_or_tick();
     }
     // A key pressed as the idle time ran out wins over the screen saver.
-    if (con.input_waiting()) input = con.read_input();
+    if (con.input_waiting()) {
+      input = con.read_input();
+      idle_ran_out = false;
+    }
+    // The screen saver is no letter of the find line, which it closes as
+    // Esc does.
+    if (idle_ran_out && app.find.open) cancel_find(app, selection);
     // A notice is read by now; the key or click does what it always does.
     if (app.notice_standing) {
       app.notice_standing = false;
