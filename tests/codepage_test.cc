@@ -44,5 +44,29 @@ TEST(Codepage, CharactersOutsideTheCodePageAreAbsent) {
   }
 }
 
+// Every letter that a search finds by another: by its base letter, or by
+// its lower case where the code page has no base for it; every other
+// character only by itself.
+TEST(Codepage, FoldForSearching) {
+  const std::u32string from =
+      U"ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+      U"ÇüéâäàåçêëèïîìÄÅÉÆôöòûùÿÖÜáíóúñÑΣΦ";
+  const std::u32string to =
+      U"abcdefghijklmnopqrstuvwxyz"
+      U"cueaaaaceeeiiiaaeæooouuyouaiounnσφ";
+  ASSERT_EQ(from.size(), to.size());
+  std::map<int, int> folds;
+  for (std::size_t i = 0; i < from.size(); ++i) {
+    folds[unicode_to_cp437(from[i])] = unicode_to_cp437(to[i]);
+  }
+  for (int code = 0; code < 256; ++code) {
+    const auto it = folds.find(code);
+    const int want = it != folds.end() ? it->second : code;
+    EXPECT_EQ(fold_cp437(static_cast<unsigned char>(code)), want)
+        << std::hex << code << " "
+        << static_cast<unsigned>(cp437_to_unicode(static_cast<unsigned char>(code)));
+  }
+}
+
 }  // namespace
 }  // namespace vx

@@ -2,6 +2,9 @@
 // two run flags that are never saved.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "protocol/gate_report.h"
 #include "screen/console.h"
 #include "store/codec.h"
@@ -9,6 +12,17 @@
 #include "types/records.h"
 
 namespace vx {
+
+// The find line while it is open (shell/find_line.h).
+struct FindLine {
+  bool open = false;
+  std::string text;  // as typed, in the code page
+  // The highlight from before it opened, which Esc puts back.
+  std::int8_t origin_menu = 0;
+  std::int8_t origin_item = -1;
+  // The match the highlight is on, counted from 0.
+  int current = 0;
+};
 
 struct App {
   Console& console;
@@ -32,6 +46,11 @@ struct App {
   // A notice stands in the status area, over the clock's row, until the
   // next key or click.
   bool notice_standing = false;
+  // keys = extended: the extended keys are on.
+  bool extended_keys = false;
+  // accessible = yes, from the same preferences; read, not yet acted on.
+  bool accessible = false;
+  FindLine find{};
 };
 
 // The highlight: a menu, and an entry or -1 while the menu column has the focus.

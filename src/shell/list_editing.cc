@@ -51,15 +51,18 @@ Reaction edit_selected(App& app, const Selection& selection) {
   return Reaction{.repaint_status = true, .save = true};
 }
 
+// The configuration gate, asked for by the commands when they are called
+// on their own.
+bool gate_passes(App& app) {
+  return configuration_gate(app.console, app.store, app.data_file.passwords(), app.config_unlocked,
+                            app.gate_record);
+}
+
 }  // namespace
 
-Reaction delete_command(App& app, const Selection& selection) {
+Reaction delete_here(App& app, const Selection& selection) {
   MenuStore& store = app.store;
   Console& con = app.console;
-  if (!configuration_gate(con, store, app.data_file.passwords(), app.config_unlocked,
-                          app.gate_record)) {
-    return Reaction{};
-  }
   show_prompt(con, store, 20, 22, "Are you sure you want to delete? (Y/N)");
   KeyCode answer = con.read_key();
   const Reaction unchanged{.repaint_status = true};
@@ -79,10 +82,7 @@ Reaction delete_command(App& app, const Selection& selection) {
   return Reaction{.repaint_status = true, .save = true};
 }
 
-Reaction insert_command(App& app, const Selection& selection) {
-  if (!configuration_gate(app.console, app.store, app.data_file.passwords(), app.config_unlocked,
-                          app.gate_record))
-    return Reaction{};
+Reaction insert_here(App& app, const Selection& selection) {
   MenuStore& store = app.store;
   int m = selection.menu_index;
   if (selection.item_index < 0) {
@@ -108,11 +108,20 @@ Reaction insert_command(App& app, const Selection& selection) {
   return reaction;
 }
 
-Reaction edit_command(App& app, const Selection& selection) {
-  if (!configuration_gate(app.console, app.store, app.data_file.passwords(), app.config_unlocked,
-                          app.gate_record))
-    return Reaction{};
+Reaction edit_here(App& app, const Selection& selection) {
   return edit_selected(app, selection);
+}
+
+Reaction insert_command(App& app, const Selection& selection) {
+  return gate_passes(app) ? insert_here(app, selection) : Reaction{};
+}
+
+Reaction delete_command(App& app, const Selection& selection) {
+  return gate_passes(app) ? delete_here(app, selection) : Reaction{};
+}
+
+Reaction edit_command(App& app, const Selection& selection) {
+  return gate_passes(app) ? edit_here(app, selection) : Reaction{};
 }
 
 }  // namespace vx

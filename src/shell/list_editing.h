@@ -11,8 +11,15 @@
 
 namespace vx {
 
-// Each asks for the configuration password first, when one is set and not
-// yet given, and leaves the saving to the main loop.
+// The commands themselves, once the configuration gate has let them
+// through: the main loop's command table asks for it first. Each leaves the
+// saving to the main loop.
+Reaction insert_here(App& app, const Selection& selection);
+Reaction delete_here(App& app, const Selection& selection);
+Reaction edit_here(App& app, const Selection& selection);
+
+// The same, each asking for the configuration password first, when one is
+// set and not yet given.
 Reaction insert_command(App& app, const Selection& selection);
 Reaction delete_command(App& app, const Selection& selection);
 Reaction edit_command(App& app, const Selection& selection);

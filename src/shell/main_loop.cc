@@ -10,6 +10,8 @@
 #include "launch/launch_script.h"
 #include "screen/painter.h"
 #include "shell/clock.h"
+#include "shell/find_line.h"
+#include "shell/keys_screen.h"
 #include "shell/list_editing.h"
 #include "shell/reloading.h"
 #include "shell/saving.h"
@@ -18,23 +20,6 @@
 namespace vx {
 
 namespace {
-
-struct KeyBinding {
-  KeyCode key;
-  Command command;
-};
-
-constexpr KeyBinding kCommandTable[] = {
-    {key::kEnter, Command::enter}, {key::kRight, Command::enter}, {key::kEsc, Command::back},
-    {'Q', Command::back},          {'q', Command::back},          {key::kLeft, Command::left},
-    {'S', Command::screen_saver},  {'s', Command::screen_saver},  {'C', Command::colours},
-    {'c', Command::colours},       {'M', Command::menu_config},   {'m', Command::menu_config},
-    {'I', Command::insert},        {'i', Command::insert},        {key::kInsert, Command::insert},
-    {'D', Command::remove},        {'d', Command::remove},        {key::kDelete, Command::remove},
-    {'E', Command::edit},          {'e', Command::edit},          {key::kHome, Command::home},
-    {key::kEnd, Command::end},     {key::kUp, Command::up},       {key::kDown, Command::down},
-};
-static_assert(std::size(kCommandTable) == 24, "24 command keys");
 
 // Launches an entry after its protection check; the menu, entry and the
 // exit entry all go through here.
@@ -60,7 +45,35 @@ Reaction quit(App& app) {
   return Reaction{.repaint_status = true, .end = true};
 }
 
-Reaction launch_screen_saver(App& app, const Selection& selection) {
+// The handlers of the command table, each run once the checks of its row
+// have passed. Positions come from the command line unchecked against the
+// counts, but always within 0-15 and -1-15.
+
+Reaction enter(App& app, Selection& selection) {
+  const MenuStore& store = app.store;
+  if (selection.item_index < 0) {
+    if (named(store.menus[selection.menu_index].name)) selection.item_index = 0;
+    return {};
+  }
+  const ProgramEntry& entry = store.items[selection.menu_index][selection.item_index];
+  if (!named(entry.name)) return {};
+  return launch(app, entry, selection.menu_index, selection.item_index);
+}
+
+Reaction back(App& app, Selection& selection) {
+  if (selection.item_index >= 0) {
+    selection.item_index = -1;
+    return {};
+  }
+  return quit(app);
+}
+
+Reaction left(App&, Selection& selection) {
+  selection.item_index = -1;
+  return {};
+}
+
+Reaction screen_saver(App& app, Selection& selection) {
   const ProgramEntry& saver = app.store.saver_entry;
   // An unprotected screen saver starts without touching the status area.
   if (flag_yes(saver.protected_) &&
@@ -73,108 +86,166 @@ Reaction launch_screen_saver(App& app, const Selection& selection) {
                                              selection.item_index, app.kiosk) == 1};
 }
 
-}  // namespace
-
-Command command_for(KeyCode key) {
-  for (const KeyBinding& binding : kCommandTable) {
-    if (binding.key == key) return binding.command;
-  }
-  return Command::none;
+Reaction colours(App& app, Selection&) {
+  configure_colours(app.console, app.store, app.mono);
+  return Reaction{.repaint_status = true, .save = true};
 }
 
-Reaction run_command(App& app, Selection& selection, KeyCode key) {
-  MenuStore& store = app.store;
-  // Positions come from the command line unchecked against the counts, but
-  // always within 0-15 and -1-15.
-  MenuEntry& menu = store.menus[selection.menu_index];
-  bool in_entries = selection.item_index >= 0;
-  const Command command = command_for(key);
-  // A change that cannot be saved would be lost at the next start, and
-  // could be launched until then: such menus are not opened for changes at
-  // all, and no password is asked for first.
-  switch (command) {
-    case Command::colours:
-    case Command::menu_config:
-    case Command::insert:
-    case Command::remove:
-    case Command::edit:
-      if (std::string refusal = cannot_change_message(app); !refusal.empty()) {
-        return Reaction{.message = std::move(refusal), .repaint_status = true};
-      }
-      break;
-    default:
-      break;
-  }
-  switch (command) {
-    case Command::enter:
-      if (!in_entries) {
-        if (named(menu.name)) selection.item_index = 0;
-        return {};
-      }
-      if (!named(store.items[selection.menu_index][selection.item_index].name)) return {};
-      return launch(app, store.items[selection.menu_index][selection.item_index],
-                    selection.menu_index, selection.item_index);
-    case Command::back:
-      if (in_entries) {
-        selection.item_index = -1;
-        return {};
-      }
-      return quit(app);
-    case Command::left:
-      selection.item_index = -1;
-      return {};
-    case Command::screen_saver:
-      return launch_screen_saver(app, selection);
-    case Command::colours:
-    case Command::menu_config:
-      if (!configuration_gate(app.console, store, app.data_file.passwords(), app.config_unlocked,
-                              app.gate_record)) {
-        return {};
-      }
-      if (command == Command::colours) {
-        configure_colours(app.console, store, app.mono);
-      } else {
-        configure_menu(app.console, store, app.config_unlocked, app.data_file.passwords());
-      }
-      return Reaction{.repaint_status = true, .save = true};
-    case Command::insert:
-      return insert_command(app, selection);
-    case Command::remove:
-      return delete_command(app, selection);
-    case Command::edit:
-      return edit_command(app, selection);
-    case Command::home:
-      (in_entries ? selection.item_index : selection.menu_index) = 0;
-      return {};
-    case Command::end:
-      if (!in_entries && store.menu_count > 0) {
-        selection.menu_index = static_cast<std::int8_t>(store.menu_count - 1);
-      } else if (in_entries && menu.item_count > 0) {
-        selection.item_index = static_cast<std::int8_t>(menu.item_count - 1);
-      }
-      return {};
-    case Command::up: {
-      std::int8_t& index = in_entries ? selection.item_index : selection.menu_index;
-      if (index > 0) --index;
-      return {};
-    }
-    case Command::down:
-      if (!in_entries && selection.menu_index < store.menu_count &&
-          selection.menu_index < kMaxMenus - 1) {
-        ++selection.menu_index;
-      } else if (in_entries && selection.item_index < menu.item_count &&
-                 selection.item_index < kMaxItems - 1) {
-        ++selection.item_index;
-      }
-      return {};
-    case Command::none:
-      app.console.put_char(kBell);
-      return {};
+Reaction menu_config(App& app, Selection&) {
+  configure_menu(app.console, app.store, app.config_unlocked, app.data_file.passwords());
+  return Reaction{.repaint_status = true, .save = true};
+}
+
+Reaction insert(App& app, Selection& selection) {
+  return insert_here(app, selection);
+}
+
+Reaction remove(App& app, Selection& selection) {
+  return delete_here(app, selection);
+}
+
+Reaction edit(App& app, Selection& selection) {
+  return edit_here(app, selection);
+}
+
+Reaction home(App&, Selection& selection) {
+  (selection.item_index >= 0 ? selection.item_index : selection.menu_index) = 0;
+  return {};
+}
+
+Reaction end(App& app, Selection& selection) {
+  const MenuStore& store = app.store;
+  const int items = store.menus[selection.menu_index].item_count;
+  if (selection.item_index < 0 && store.menu_count > 0) {
+    selection.menu_index = static_cast<std::int8_t>(store.menu_count - 1);
+  } else if (selection.item_index >= 0 && items > 0) {
+    selection.item_index = static_cast<std::int8_t>(items - 1);
   }
   return {};
 }
 
+Reaction up(App&, Selection& selection) {
+  std::int8_t& index = selection.item_index >= 0 ? selection.item_index : selection.menu_index;
+  if (index > 0) --index;
+  return {};
+}
+
+Reaction down(App& app, Selection& selection) {
+  const MenuStore& store = app.store;
+  if (selection.item_index < 0) {
+    if (selection.menu_index < store.menu_count && selection.menu_index < kMaxMenus - 1) {
+      ++selection.menu_index;
+    }
+  } else if (selection.item_index < store.menus[selection.menu_index].item_count &&
+             selection.item_index < kMaxItems - 1) {
+    ++selection.item_index;
+  }
+  return {};
+}
+
+Reaction find(App& app, Selection& selection) {
+  return open_find(app, selection);
+}
+
+Reaction keys_screen(App& app, Selection&) {
+  show_keys_screen(app.console, app.store);
+  return {};
+}
+
+using Handler = Reaction (*)(App&, Selection&);
+
+// One key of the command table and what the main loop checks before its
+// handler runs.
+struct CommandRow {
+  KeyCode key;
+  Command command;
+  Handler run;
+  // A change that cannot be saved would be lost at the next start, and
+  // could be launched until then: such menus are not opened for changes at
+  // all, and no password is asked for first.
+  bool changes_menus;
+  // The configuration password is asked for, unless it has been given.
+  bool gated;
+  // Only with keys = extended; without, the key rings the bell as any key
+  // outside the table does.
+  bool extended;
+};
+
+// clang-format off
+constexpr CommandRow kCommandTable[] = {
+    // key           command                 handler       changes gated  extended
+    {key::kEnter,    Command::enter,         enter,        false,  false, false},
+    {key::kRight,    Command::enter,         enter,        false,  false, false},
+    {key::kEsc,      Command::back,          back,         false,  false, false},
+    {'Q',            Command::back,          back,         false,  false, false},
+    {'q',            Command::back,          back,         false,  false, false},
+    {key::kLeft,     Command::left,          left,         false,  false, false},
+    {'S',            Command::screen_saver,  screen_saver, false,  false, false},
+    {'s',            Command::screen_saver,  screen_saver, false,  false, false},
+    {'C',            Command::colours,       colours,      true,   true,  false},
+    {'c',            Command::colours,       colours,      true,   true,  false},
+    {'M',            Command::menu_config,   menu_config,  true,   true,  false},
+    {'m',            Command::menu_config,   menu_config,  true,   true,  false},
+    {'I',            Command::insert,        insert,       true,   true,  false},
+    {'i',            Command::insert,        insert,       true,   true,  false},
+    {key::kInsert,   Command::insert,        insert,       true,   true,  false},
+    {'D',            Command::remove,        remove,       true,   true,  false},
+    {'d',            Command::remove,        remove,       true,   true,  false},
+    {key::kDelete,   Command::remove,        remove,       true,   true,  false},
+    {'E',            Command::edit,          edit,         true,   true,  false},
+    {'e',            Command::edit,          edit,         true,   true,  false},
+    {key::kHome,     Command::home,          home,         false,  false, false},
+    {key::kEnd,      Command::end,           end,          false,  false, false},
+    {key::kUp,       Command::up,            up,           false,  false, false},
+    {key::kDown,     Command::down,          down,         false,  false, false},
+    {'/',            Command::find,          find,         false,  false, true},
+    {key::kF3,       Command::find,          find,         false,  false, true},
+    {key::kF1,       Command::keys_screen,   keys_screen,  false,  false, true},
+};
+// clang-format on
+
+constexpr int classic_keys() {
+  int count = 0;
+  for (const CommandRow& row : kCommandTable) count += row.extended ? 0 : 1;
+  return count;
+}
+static_assert(classic_keys() == 24, "24 classic command keys");
+
+const CommandRow* row_for(KeyCode key, bool extended) {
+  for (const CommandRow& row : kCommandTable) {
+    if (row.key == key && (extended || !row.extended)) return &row;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Command command_for(KeyCode key, bool extended) {
+  const CommandRow* row = row_for(key, extended);
+  return row != nullptr ? row->command : Command::none;
+}
+
+Reaction run_command(App& app, Selection& selection, KeyCode key) {
+  if (app.find.open) return find_key(app, selection, key);
+  const CommandRow* row = row_for(key, app.extended_keys);
+  if (row == nullptr) {
+    app.console.put_char(kBell);
+    return {};
+  }
+  if (row->changes_menus) {
+    if (std::string refusal = cannot_change_message(app); !refusal.empty()) {
+      return Reaction{.message = std::move(refusal), .repaint_status = true};
+    }
+  }
+  if (row->gated && !configuration_gate(app.console, app.store, app.data_file.passwords(),
+                                        app.config_unlocked, app.gate_record)) {
+    return {};
+  }
+  return row->run(app, selection);
+}
+
 Reaction run_mouse(App& app, Selection& selection, const MouseEvent& event) {
+  if (app.find.open) return find_mouse(app, selection, event);
   switch (event.kind) {
     case MouseEvent::Kind::wheel_up:
       return run_command(app, selection, key::kUp);
@@ -222,28 +293,39 @@ void main_loop(App& app, Selection& selection) {
   Console& con = app.console;
   for (;;) {
     draw_lists(con, app.store, selection.menu_index, selection.item_index);
+    if (app.find.open) draw_find_line(app);
     const std::int64_t idle_start = con.now();
     InputEvent input = InputEvent::of_key(0);
+    bool idle_ran_out = false;
     // Sleeps between seconds instead of polling: the clock only changes once
     // a second, and the idle test only at whole seconds. A mouse event ends
     // the idle time as a key does. A data file that someone else changed is
     // looked for on the same tick, between commands only: no wakeup of its
-    // own, and no dialog or prompt is ever half-way when the menus change.
+    // own, and no dialog or prompt is ever half-way when the menus change:
+    // an open find line waits for the file as one does.
     while (!con.input_waiting()) {
-      if (watch_data_file(app, selection)) {
+      if (!app.find.open && watch_data_file(app, selection)) {
         draw_lists(con, app.store, selection.menu_index, selection.item_index);
       }
       const std::int64_t now = con.now();
       if (!app.notice_standing) show_clock(con, app.store, now);
+      if (app.find.open) place_find_cursor(app);
       if (app.store.saver_seconds != 0 &&
           static_cast<std::int32_t>(now - idle_start) > std::int32_t{app.store.saver_seconds}) {
         input.key = 's';
+        idle_ran_out = true;
         break;
       }
       con.wait_key_or_tick();
     }
     // A key pressed as the idle time ran out wins over the screen saver.
-    if (con.input_waiting()) input = con.read_input();
+    if (con.input_waiting()) {
+      input = con.read_input();
+      idle_ran_out = false;
+    }
+    // The screen saver is no letter of the find line, which it closes as
+    // Esc does.
+    if (idle_ran_out && app.find.open) cancel_find(app, selection);
     // A notice is read by now; the key or click does what it always does.
     if (app.notice_standing) {
       app.notice_standing = false;

@@ -23,19 +23,26 @@ enum class Command {
   end,
   up,
   down,
-  none,  // not in the table: the bell
+  find,         // /, F3: the find line (extended keys)
+  keys_screen,  // F1: the keys screen (extended keys)
+  none,         // not in the table: the bell
 };
 
-// Looks a key up in the command table; whole 16-bit codes only.
-Command command_for(KeyCode key);
+// Looks a key up in the command table; whole 16-bit codes only. The keys of
+// the extended set count only with `extended`.
+Command command_for(KeyCode key, bool extended = false);
 
-// Runs one key's command and says what is to follow.
+// Runs one key's command and says what is to follow: a command that changes
+// the menus is refused first when this run cannot save them, and one behind
+// the configuration gate asks for its password next. While the find line
+// is open the key is the find line's.
 Reaction run_command(App& app, Selection& selection, KeyCode key);
 
 // Runs one mouse event: a click on a menu or an entry moves the highlight
 // there, as far as Up and Down could; a click on the highlighted one or a
 // double click is Enter; the wheel is Up and Down. Anything else does
-// nothing, without a bell.
+// nothing, without a bell. While the find line is open the event is the
+// find line's.
 Reaction run_mouse(App& app, Selection& selection, const MouseEvent& event);
 
 // Carries out what a command asked for; true when the menu is to end.

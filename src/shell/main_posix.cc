@@ -13,6 +13,7 @@
 #include "screen/terminal_backend.h"
 #include "shell/command_line.h"
 #include "shell/startup.h"
+#include "store/machine_settings.h"
 
 int main(int argc, char** argv) {
   // The environment is read here alone; the menu gets what it says.
@@ -27,6 +28,11 @@ int main(int argc, char** argv) {
     std::fwrite(answer->text.data(), 1, answer->text.size(), stdout);
     return answer->status;
   }
+  vx::Invocation& invocation = std::get<vx::Invocation>(start);
+  const vx::StartPreferences preferences = vx::read_preferences(
+      std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), vx::kMachineSettingsPath);
+  invocation.preferences = preferences.preferences;
+  invocation.preferences_message = preferences.message;
   // The user's own locale, whatever its character set: typed characters are
   // decoded and glyphs written in it.
   std::setlocale(LC_CTYPE, "");
@@ -39,7 +45,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   vx::Console console(*terminal);
-  const int status = vx::run_menu(console, std::get<vx::Invocation>(start));
+  const int status = vx::run_menu(console, invocation);
   terminal->restore();
   return status;
 }

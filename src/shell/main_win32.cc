@@ -123,6 +123,13 @@ int main() {
     std::fwrite(answer->text.data(), 1, answer->text.size(), stdout);
     return answer->status;
   }
+  // The user's own preferences in %APPDATA%; Windows has no machine's file.
+  vx::Invocation& invocation = std::get<vx::Invocation>(start);
+  const std::optional<std::string> app_data = variable("APPDATA");
+  const vx::StartPreferences preferences =
+      vx::read_preferences(or_null(app_data), nullptr, std::string());
+  invocation.preferences = preferences.preferences;
+  invocation.preferences_message = preferences.message;
   std::string error;
   std::unique_ptr<vx::Win32Console> screen = vx::Win32Console::open(error);
   if (!screen) {
@@ -130,7 +137,7 @@ int main() {
     return 2;
   }
   vx::Console console(*screen);
-  const int status = vx::run_menu(console, std::get<vx::Invocation>(start));
+  const int status = vx::run_menu(console, invocation);
   screen->restore();
   return status;
 }

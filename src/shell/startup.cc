@@ -8,8 +8,45 @@
 #include "shell/saving.h"
 #include "store/codec.h"
 #include "store/replace_file.h"
+#include "store/trust.h"
 
 namespace vx {
+
+StartPreferences read_preferences(const char* config_home, const char* home,
+                                  const std::string& machine_path) {
+  StartPreferences start;
+  Preferences machine;
+  if (!machine_path.empty()) {
+    const MachineSettingsLoad load = load_machine_settings(machine_path);
+    if (load.problem.empty()) machine = load.settings.preferences;
+  }
+  Preferences user;
+  if (const std::string path = user_settings_path(config_home, home); !path.empty()) {
+    // Most users have no file, and a walk that finds none needs the user's
+    // id alone. The account's private group, read from the password and
+    // group files (the slow part), can only let more through, so it is
+    // worked out for a file that is there.
+    UserSettingsLoad load =
+        load_user_settings(path, TrustedUser{effective_user(), std::nullopt, true});
+    if (load.found) load = load_user_settings(path, trusted_user(effective_user()));
+    if (load.problem.empty()) {
+      user = load.preferences;
+    } else {
+      // The first problem, which names the file; the rest counted.
+      const std::size_t end = load.problem.find('\n');
+      start.message = load.problem.substr(0, end);
+      if (end != std::string::npos) {
+        int more = 0;
+        for (std::size_t at = end; at != std::string::npos; at = load.problem.find('\n', at + 1))
+          ++more;
+        start.message += " (and " + std::to_string(more) + " more)";
+      }
+      start.message += "; the file is not used.";
+    }
+  }
+  start.preferences = effective_preferences(machine, user);
+  return start;
+}
 
 std::optional<Invocation> parse_invocation(const std::vector<std::string>& args) {
   if (args.empty() || args[0].empty()) return std::nullopt;
@@ -39,6 +76,8 @@ int run_menu(Console& console, const Invocation& invocation) {
           invocation.kiosk,
           GateRecord{invocation.gate_failures.value_or(0), {}}};
   // A file that cannot be read leaves the defaults; it is never replaced.
+  app.extended_keys = invocation.preferences.keys == KeySet::extended;
+  app.accessible = invocation.preferences.accessible.value_or(false);
   const LoadOutcome loaded = app.data_file.load(app.store);
   Selection selection = invocation.selection;
 
@@ -70,6 +109,10 @@ int run_menu(Console& console, const Invocation& invocation) {
     // shown.
     if (const std::string message = load_message(loaded, app.data_file); !message.empty()) {
       show_message(app, message);
+      show_status(console, app.store);
+    }
+    if (!invocation.preferences_message.empty()) {
+      show_message(app, invocation.preferences_message);
       show_status(console, app.store);
     }
     main_loop(app, selection);

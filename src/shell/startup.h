@@ -9,6 +9,7 @@
 
 #include "protocol/launch_protocol.h"
 #include "shell/app.h"
+#include "store/machine_settings.h"
 
 namespace vx {
 
@@ -33,7 +34,28 @@ struct Invocation {
   std::optional<std::chrono::seconds> idle_logout;
   std::optional<std::chrono::seconds> idle_left;
   std::optional<std::chrono::seconds> session_left;
+  // The preferences in force, from the user's own settings file and the
+  // machine's (read_preferences, in main()), and what start-up tells of a
+  // file that was not used ("" for nothing).
+  Preferences preferences;
+  std::string preferences_message;
 };
+
+// The preferences of this run and what the start tells of them.
+struct StartPreferences {
+  Preferences preferences;
+  std::string message;
+};
+
+// Reads the user's own settings file, found by `config_home` and `home` as
+// user_settings_path finds it, and the machine's at `machine_path` ("" for
+// none, as on Windows); the user's preferences win one by one. A user's
+// file with a problem is not used at all, and the message names the
+// problem: half a file would leave keys that the user did not ask for. A
+// machine's file with a problem gives no preferences, in silence: m tells
+// of it, and the user could not mend it.
+StartPreferences read_preferences(const char* config_home, const char* home,
+                                  const std::string& machine_path);
 
 // What `velmarix --help` prints: the menu is started through `m`.
 constexpr const char* kUsage =

@@ -64,9 +64,47 @@ constexpr char kHighStandIns[] =
     "????????????????"   // 0xE0: Greek letters, infinity, intersection
     "=+><||/~o..vn2# ";  // 0xF0: signs, blank
 static_assert(sizeof kLowStandIns == 0x20 + 1 && sizeof kHighStandIns == 0x81 + 1);
+// The base letters of Latin-1's letters U+00C0-U+00FF, in lower case, '-'
+// where a letter has none (AE, Eth, O-stroke, Thorn, sharp s) and for the
+// signs U+00D7 and U+00F7.
+constexpr char kLatin1Bases[] =
+    "aaaaaa-ceeeeiiii" "-nooooo--uuuuy--"   // U+00C0: capitals
+    "aaaaaa-ceeeeiiii" "-nooooo--uuuuy-y";  // U+00E0: small letters
+static_assert(sizeof kLatin1Bases == 0x40 + 1);
 // clang-format on
 
+// The lower case of a capital letter of Latin-1 or Greek; the code point
+// as it is for anything else.
+char32_t lower_case(char32_t c) {
+  const bool ascii = c >= U'A' && c <= U'Z';
+  const bool latin1 = c >= 0xC0 && c <= 0xDE && c != 0xD7;
+  const bool greek = c >= 0x391 && c <= 0x3A9 && c != 0x3A2;
+  return ascii || latin1 || greek ? c + 0x20 : c;
+}
+
+// fold_cp437 for every character, worked out from the glyphs: no letter
+// is listed twice.
+std::array<unsigned char, 256> fold_table() {
+  std::array<unsigned char, 256> table{};
+  for (int code = 0; code < 256; ++code) {
+    const char32_t glyph = kGlyphs[code];
+    table[code] = static_cast<unsigned char>(code);
+    if (glyph >= 0xC0 && glyph <= 0xFF && kLatin1Bases[glyph - 0xC0] != '-') {
+      table[code] = static_cast<unsigned char>(kLatin1Bases[glyph - 0xC0]);
+    } else if (const char32_t lower = lower_case(glyph); lower != glyph) {
+      const int lower_code = unicode_to_cp437(lower);
+      if (lower_code > 0) table[code] = static_cast<unsigned char>(lower_code);
+    }
+  }
+  return table;
+}
+
 }  // namespace
+
+unsigned char fold_cp437(unsigned char code) {
+  static const std::array<unsigned char, 256> table = fold_table();
+  return table[code];
+}
 
 char cp437_ascii(unsigned char code) {
   if (code < 0x20) return kLowStandIns[code];

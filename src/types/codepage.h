@@ -20,6 +20,13 @@ char cp437_ascii(unsigned char code);
 // has none. A blank gives 0x20, never 0.
 int unicode_to_cp437(char32_t code_point);
 
+// The character that a search compares in place of `code`: a letter in
+// lower case and without its accent where code page 437 has that letter
+// (A, \x82 e-acute, \x90 E-acute and \x8A e-grave all give e; \xA5 N-tilde
+// gives n), else in lower case where it has that (\x92 AE gives \x91 ae,
+// \xE4 capital sigma gives \xE5 sigma); any other character as it is.
+unsigned char fold_cp437(unsigned char code);
+
 // Appends a code point to text in UTF-8.
 void append_utf8(std::string& out, char32_t code_point);
 
