@@ -32,6 +32,9 @@ struct App {
   // A notice stands in the status area, over the clock's row, until the
   // next key or click.
   bool notice_standing = false;
+  bool extended_keys = false;  // keys = extended: the extended keys are on.
+  // A help line stands on the banner's row in place of the banner.
+  bool help_shown = false;
 };
 
 // The highlight: a menu, and an entry or -1 while the menu column has the focus.

@@ -10,6 +10,7 @@
 #include "launch/launch_script.h"
 #include "screen/painter.h"
 #include "shell/clock.h"
+#include "shell/help_lines.h"
 #include "shell/list_editing.h"
 #include "shell/reloading.h"
 #include "shell/saving.h"
@@ -35,6 +36,15 @@ constexpr KeyBinding kCommandTable[] = {
     {key::kEnd, Command::end},     {key::kUp, Command::up},       {key::kDown, Command::down},
 };
 static_assert(std::size(kCommandTable) == 24, "24 command keys");
+
+// The keys that only `keys = extended` gives; the bell otherwise, as ever.
+constexpr KeyBinding kExtendedTable[] = {{'H', Command::help}, {'h', Command::help}};
+
+// The lists and, below them, the highlighted item's help line.
+void draw_highlight(App& app, const Selection& selection) {
+  draw_lists(app.console, app.store, selection.menu_index, selection.item_index);
+  draw_help_line(app, selection);
+}
 
 // Launches an entry after its protection check; the menu, entry and the
 // exit entry all go through here.
@@ -75,8 +85,12 @@ Reaction launch_screen_saver(App& app, const Selection& selection) {
 
 }  // namespace
 
-Command command_for(KeyCode key) {
+Command command_for(KeyCode key, bool extended_keys) {
   for (const KeyBinding& binding : kCommandTable) {
+    if (binding.key == key) return binding.command;
+  }
+  if (!extended_keys) return Command::none;
+  for (const KeyBinding& binding : kExtendedTable) {
     if (binding.key == key) return binding.command;
   }
   return Command::none;
@@ -88,7 +102,7 @@ Reaction run_command(App& app, Selection& selection, KeyCode key) {
   // always within 0-15 and -1-15.
   MenuEntry& menu = store.menus[selection.menu_index];
   bool in_entries = selection.item_index >= 0;
-  const Command command = command_for(key);
+  const Command command = command_for(key, app.extended_keys);
   // A change that cannot be saved would be lost at the next start, and
   // could be launched until then: such menus are not opened for changes at
   // all, and no password is asked for first.
@@ -98,6 +112,7 @@ Reaction run_command(App& app, Selection& selection, KeyCode key) {
     case Command::insert:
     case Command::remove:
     case Command::edit:
+    case Command::help:
       if (std::string refusal = cannot_change_message(app); !refusal.empty()) {
         return Reaction{.message = std::move(refusal), .repaint_status = true};
       }
@@ -143,6 +158,8 @@ Reaction run_command(App& app, Selection& selection, KeyCode key) {
       return delete_command(app, selection);
     case Command::edit:
       return edit_command(app, selection);
+    case Command::help:
+      return help_command(app, selection);
     case Command::home:
       (in_entries ? selection.item_index : selection.menu_index) = 0;
       return {};
@@ -221,7 +238,7 @@ bool carry_out(App& app, Selection& selection, const Reaction& reaction) {
 void main_loop(App& app, Selection& selection) {
   Console& con = app.console;
   for (;;) {
-    draw_lists(con, app.store, selection.menu_index, selection.item_index);
+    draw_highlight(app, selection);
     const std::int64_t idle_start = con.now();
     InputEvent input = InputEvent::of_key(0);
     // Sleeps between seconds instead of polling: the clock only changes once
@@ -230,9 +247,7 @@ void main_loop(App& app, Selection& selection) {
     // looked for on the same tick, between commands only: no wakeup of its
     // own, and no dialog or prompt is ever half-way when the menus change.
     while (!con.input_waiting()) {
-      if (watch_data_file(app, selection)) {
-        draw_lists(con, app.store, selection.menu_index, selection.item_index);
-      }
+      if (watch_data_file(app, selection)) draw_highlight(app, selection);
       const std::int64_t now = con.now();
       if (!app.notice_standing) show_clock(con, app.store, now);
       if (app.store.saver_seconds != 0 &&

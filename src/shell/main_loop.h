@@ -23,11 +23,13 @@ enum class Command {
   end,
   up,
   down,
+  help,  // H, h among the extended keys: edit the highlighted item's help line
   none,  // not in the table: the bell
 };
 
-// Looks a key up in the command table; whole 16-bit codes only.
-Command command_for(KeyCode key);
+// Looks a key up in the command table, and with `extended_keys` in the
+// extended keys' too; whole 16-bit codes only.
+Command command_for(KeyCode key, bool extended_keys = false);
 
 // Runs one key's command and says what is to follow.
 Reaction run_command(App& app, Selection& selection, KeyCode key);
