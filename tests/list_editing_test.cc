@@ -209,13 +209,12 @@ TEST(ListEditingCommands, FullColumnsAndEmptyNames) {
   Selection sel{0, -1};
   s.backend.push_text("first");
   s.backend.push_key(key::kEnter);
-  insert_command(s.app, sel);
+  insert_here(s.app, sel);
   EXPECT_EQ(s.app.store.menu_count, 16);
   EXPECT_STREQ(s.app.store.menus[0].name, "first");
   EXPECT_STREQ(s.app.store.menus[15].name, "m14");
-  insert_command(s.app, sel);  // full: nothing, and no key read
+  insert_here(s.app, sel);  // full: nothing, and no key read
   EXPECT_EQ(s.app.store.menu_count, 16);
-  EXPECT_TRUE(s.app.config_unlocked);
 
   // An empty name brings the prompt back until one is typed.
   test::Screen e;
@@ -226,7 +225,7 @@ TEST(ListEditingCommands, FullColumnsAndEmptyNames) {
   e.backend.push_key(key::kDown);
   e.backend.push_text("Z");
   e.backend.push_key(key::kEnter);
-  edit_command(e.app, first);
+  edit_here(e.app, first);
   EXPECT_STREQ(e.app.store.menus[0].name, "Z");
   EXPECT_TRUE(e.backend.script_done());
   EXPECT_EQ(e.app.store.menu_count, 1);
@@ -236,10 +235,10 @@ TEST(ListEditingCommands, SlotsBeyondTheEmptyOneAreLeftAlone) {
   test::Screen s;
   add_menu(s.app.store, "A", {"a0"});
   for (Selection sel : {Selection{5, -1}, Selection{0, 4}, Selection{5, 0}}) {
-    insert_command(s.app, sel);
-    edit_command(s.app, sel);
+    insert_here(s.app, sel);
+    edit_here(s.app, sel);
     s.backend.push_key('y');
-    delete_command(s.app, sel);
+    delete_here(s.app, sel);
   }
   EXPECT_TRUE(s.backend.script_done());
   EXPECT_EQ(s.app.store.menu_count, 1);

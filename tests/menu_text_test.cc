@@ -254,6 +254,34 @@ TEST(MenuTextExport, SmallStoreAsText) {
   EXPECT_EQ(with.find("left out"), std::string::npos);
 }
 
+// A menu's or an entry's help line follows its other keys, only when it
+// has one, and reads back beside the same record; a line of the longest
+// length and of any code page 437 byte comes back whole.
+TEST(MenuTextHelp, WrittenAfterTheFieldsAndReadBack) {
+  MenuStore store = default_store(kColourDefaults);
+  test::add_menu(store, "Editors", {"Vim", "Nano"});
+  store.menus[0].spare = 7;
+  test::add_menu(store, "Empty");
+  HelpLines help;
+  help.menus[0] = "Edit \"text\" \\ \x01\xDB";
+  help.entries[0][1] = std::string(76, 'n');
+  const std::string text = export_text(store, false, nullptr, &help);
+  EXPECT_NE(text.find("name = \"Editors\"\nspare = 7\nhelp = \"Edit \\\"text\\\" \\\\ ☺█\"\n\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("arguments = \"\"\nhelp = \"" + std::string(76, 'n') + "\"\n"),
+            std::string::npos);
+  EXPECT_EQ(text.find("help", text.find("name = \"Vim\"")), text.find("help = \"nnn"));
+  const HelpLines none;
+  EXPECT_EQ(export_text(store, false), export_text(store, false, nullptr, &none));
+  MenuStore back = blank_store();
+  HelpLines help_back;
+  help_back.menus[5] = "stale";
+  ASSERT_TRUE(import_text(text, built_in(), back, nullptr, {}, &help_back).ok());
+  EXPECT_TRUE(same_store(back, store));
+  EXPECT_EQ(help_back, help);
+}
+
 // A file may hold anything behind a field's NUL; the text leaves it out and
 // reading it back gives zeros there.
 TEST(MenuTextRoundTrip, BytesBehindTheTerminatorBecomeZero) {
@@ -416,6 +444,12 @@ TEST(MenuTextImport, EachBadLineIsNamed) {
       {"repeated section",
        "[exit]\n[saver]\n[exit]\n",
        {"line 3: [exit] is given twice (first on line 1)"}},
+      {"help line too long",
+       "[menu]\n[entry]\nhelp = \"" + std::string(77, 'h') + "\"\n",
+       {"line 3: the help is 77 characters; at most 76 fit"}},
+      {"help only for menus and their entries",
+       "help = \"x\"\n[saver]\nhelp = \"x\"\n",
+       {"line 1: unknown key \"help\" in the settings", "line 3: unknown key \"help\" in [saver]"}},
       {"unknown section, its keys unread",
        "[settings]\ntitle = \"x\"\n",
        {"line 1: unknown section [settings]"}},
@@ -855,6 +889,92 @@ TEST_F(MenuTextFile, ADryRunSaysWhatWouldChangeAndWritesNothing) {
   result = import_data_file(export_text(old, true), "velmarix.dat", dry);
   EXPECT_EQ(result.changes,
             std::vector<std::string>{"velmarix.dat: written again, the same menus"});
+}
+
+// The help lines of a text go to velmarix.ini, which the data file's bytes
+// never show, and come out with the menus; the same text writes nothing;
+// a dry run names each line that would change; the lines are the text's,
+// so a text without them empties the file, but a folder that never had any
+// gets none.
+TEST_F(MenuTextFile, HelpLinesTravelInTheTextAndAreWrittenOnce) {
+  MenuStore store = built_in();
+  test::add_menu(store, "Editors", {"Vim", "Vim"});
+  const std::string plain = export_text(store, false);
+  ASSERT_TRUE(import_data_file(plain, "velmarix.dat").ok());
+  EXPECT_FALSE(std::filesystem::exists(kHelpFileName));
+  const Bytes data = read_bytes("velmarix.dat");
+
+  HelpLines help;
+  help.entries[0][1] = "The second Vim";
+  const std::string text = export_text(store, false, nullptr, &help);
+  FileImportResult result = import_data_file(text, "velmarix.dat");
+  ASSERT_TRUE(result.ok()) << first(result.errors) << result.failure;
+  EXPECT_TRUE(result.changed);
+  EXPECT_EQ(read_bytes("velmarix.dat"), data);
+  const Bytes ini = read_bytes(kHelpFileName);
+  EXPECT_EQ(std::string(ini.begin(), ini.end()), help_file_text(store, help));
+  EXPECT_EQ(mode_of(kHelpFileName), 0644u);
+  EXPECT_EQ(export_data_file("velmarix.dat", false).text, text);
+
+  struct stat before {};
+  ASSERT_EQ(::stat(kHelpFileName, &before), 0);
+  ImportOptions dry;
+  dry.dry_run = true;
+  for (const ImportOptions& options : {dry, ImportOptions{}}) {
+    result = import_data_file(text, "velmarix.dat", options);
+    EXPECT_FALSE(result.changed);
+    EXPECT_TRUE(result.changes.empty());
+  }
+  struct stat after {};
+  ASSERT_EQ(::stat(kHelpFileName, &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+  HelpLines other;
+  other.menus[0] = "Text";
+  result = import_data_file(export_text(store, false, nullptr, &other), "velmarix.dat", dry);
+  EXPECT_TRUE(result.changed);
+  EXPECT_EQ(result.changes,
+            (std::vector<std::string>{
+                "menu \"Editors\": help \"\" -> \"Text\"",
+                "entry \"Vim\" in menu \"Editors\": help \"The second Vim\" -> \"\"",
+            }));
+  EXPECT_EQ(read_bytes(kHelpFileName), ini);
+
+  result = import_data_file(plain, "velmarix.dat");
+  EXPECT_TRUE(result.changed);
+  EXPECT_EQ(read_bytes("velmarix.dat"), data);
+  const Bytes emptied = read_bytes(kHelpFileName);
+  EXPECT_EQ(std::string(emptied.begin(), emptied.end()), help_file_text(store, HelpLines{}));
+}
+
+// A help file that cannot be used gives an export without help lines and a
+// warning; an import, whose text gives every line, replaces it.
+TEST_F(MenuTextFile, AHelpFileThatCannotBeUsedIsReplacedByAnImport) {
+  MenuStore store = built_in();
+  test::add_menu(store, "Editors", {"Vim"});
+  ASSERT_TRUE(import_data_file(export_text(store, false), "velmarix.dat").ok());
+  const std::string broken = "[menu \"Editors\"]\nhelp = unquoted\n";
+  write_bytes(kHelpFileName, Bytes(broken.begin(), broken.end()));
+  const ExportResult exported = export_data_file("velmarix.dat", false);
+  ASSERT_TRUE(exported.ok());
+  EXPECT_EQ(exported.text, export_text(store, false));
+  EXPECT_EQ(exported.warning,
+            "velmarix.ini line 2: help takes a text in double quotes; the text has no help lines");
+
+  ImportOptions dry;
+  dry.dry_run = true;
+  FileImportResult result = import_data_file(exported.text, "velmarix.dat", dry);
+  EXPECT_EQ(result.changes,
+            std::vector<std::string>{"velmarix.ini: replaced; it could not be used "
+                                     "(line 2: help takes a text in double quotes)"});
+  HelpLines help;
+  help.menus[0] = "Mended";
+  result = import_data_file(export_text(store, false, nullptr, &help), "velmarix.dat");
+  ASSERT_TRUE(result.ok()) << result.failure;
+  EXPECT_TRUE(result.changed);
+  EXPECT_EQ(export_data_file("velmarix.dat", false).text,
+            export_text(store, false, nullptr, &help));
 }
 
 // A read-only file is named as such, whichever of the two it is.

@@ -357,5 +357,45 @@ TEST_F(Reload, APasswordPushedAloneIsTakenToo) {
   EXPECT_TRUE(password_matches(app.store, app.data_file.passwords(), PasswordKind::program, "new"));
 }
 
+// The help file is read with the data file, and a change of it alone is
+// taken too: the highlighted item's new line shows on the banner's row, and
+// a file that cannot be used is told of, as at start, and gives none.
+TEST_F(Reload, TheHelpFileIsReadWithIt) {
+  const auto write_help = [](const std::string& text, unsigned mode) {
+    write_bytes(kHelpFileName, Bytes(text.begin(), text.end()));
+    ::chmod(kHelpFileName, mode);
+  };
+  backend.push_seconds(1);
+  open(kMine, {1, 1});
+  later([&write_help] { write_help("[entry \"B\" \"b1\"]\nhelp = \"Pushed\"\n", 0644); });
+  backend.push_seconds(1);
+  backend.push_seconds(1);
+  loop();
+  EXPECT_EQ(app.data_file.help().entries[1][1], "Pushed");
+  EXPECT_EQ(row(23).find("Pushed"), static_cast<std::size_t>((81 - 6) / 2 - 1));
+
+  // Renamed in both files at once: the line follows the new name.
+  later([&write_help] {
+    write_help("[entry \"B\" \"bee\"]\nhelp = \"Renamed\"\n", 0644);
+    write_data(file_of(menus({{"A", {"a0", "a1"}}, {"B", {"b0", "bee", "b2"}}})), false);
+  });
+  backend.push_seconds(1);
+  backend.push_seconds(1);
+  loop();
+  EXPECT_NE(row(23).find("Renamed"), std::string::npos);
+
+  later([&write_help] { write_help("[entry \"B\" \"bee\"]\nhelp = \"Renamed\"\n", 0666); });
+  backend.push_seconds(1);
+  backend.push_seconds(1);
+  loop();
+  EXPECT_TRUE(app.data_file.help().empty());
+  EXPECT_EQ(status_text(),
+            "The file velmarix.ini is writable by every user (mode 0666); no help lines.");
+  // Read, the notice gives way to the banner.
+  backend.push_key(key::kUp);
+  loop();
+  EXPECT_EQ(row(23).find(kBanner), 5u);
+}
+
 }  // namespace
 }  // namespace vx

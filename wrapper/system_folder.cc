@@ -18,6 +18,7 @@
 
 #include "store/codec.h"
 #include "store/data_file.h"
+#include "store/help_file.h"
 #include "store/password_file.h"
 #include "store/paths.h"
 #include "store/read_file.h"
@@ -33,7 +34,7 @@ namespace {
 constexpr mode_t kFolderMode = 0755;
 constexpr mode_t kFileMode = 0644;
 constexpr mode_t kLockMode = 0600;
-// Far more than any data file or hash file holds: a file that grows past it
+// Far more than any data file, hash file or help file holds: a file that grows past it
 // while it is copied is not a menu's.
 constexpr std::size_t kLargestFile = std::size_t{1} << 20;
 constexpr int kReadFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -215,7 +216,7 @@ std::string SystemFolder::judge(Entry& entry, const TrustedUser& root) const {
   if (::fstatat(fd_, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
     return errno == ENOENT ? std::string() : cannot_give(shown, kFileMode, errno);
   }
-  if (entry.name != kDataFileName && entry.name != kHashFileName) {
+  if (entry.name != kDataFileName && entry.name != kHashFileName && entry.name != kHelpFileName) {
     if (info.st_uid == 0) {
       // Root's own lock stays when only root can open it, as a save keeps it.
       const bool lock_in_order = S_ISREG(info.st_mode) && (info.st_mode & 07777) == kLockMode;

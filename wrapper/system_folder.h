@@ -27,8 +27,8 @@ class SystemFolder {
   // ACL. Gives "" or why it cannot, as a line for stderr after "vxsetup: ".
   std::string take(const std::string& path);
 
-  // Gives the files of the held folder to root. The data file and the hash
-  // file end up root's, mode 0644, without ACLs: root's own are kept, others
+  // Gives the files of the held folder to root. The data file, the hash
+  // file and the help file end up root's, mode 0644, without ACLs: root's own are kept, others
   // are copied into new files. A link or anything but a regular file in
   // their place, a file with more than one name (it may be another file too)
   // or one larger than any menu's is refused, and nothing is changed then.

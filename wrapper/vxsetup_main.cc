@@ -83,6 +83,8 @@ int export_folder(const std::string& folder, bool passwords) {
     std::fprintf(stderr, "vxsetup: %s\n", result.error.c_str());
     return 1;
   }
+  if (!result.warning.empty())
+    std::fprintf(stderr, "vxsetup: warning: %s.\n", result.warning.c_str());
   std::fputs(result.text.c_str(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

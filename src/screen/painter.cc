@@ -80,6 +80,23 @@ void show_status(Console& console, const MenuStore& store) {
   write_status(console, store, 4, 24, kKeyHelp);
 }
 
+void show_banner_row(Console& console, const MenuStore& store, const std::string& help) {
+  fill(console, 22, 22, 1, 77, store.text_colour);
+  if (help.empty()) {
+    write_status(console, store, 6, 23, kBanner);
+    return;
+  }
+  // Centred as messages are. Cell by cell, so that every byte shows as its
+  // glyph: through the cursor a line feed or a bell would act.
+  const int length = static_cast<int>(std::min<std::size_t>(help.size(), 77));
+  const int left = std::max(1, (81 - length) / 2 - 1);
+  for (int i = 0; i < length && left + i <= 77; ++i) {
+    console.write_cell(
+        22, left + i,
+        static_cast<CellWord>((store.text_colour & 0xFF00) | static_cast<unsigned char>(help[i])));
+  }
+}
+
 void write_status(Console& console, const MenuStore& store, int x, int y, const char* text) {
   console.set_text_attribute(attribute_of(store.text_colour));
   console.move_cursor(x, y);

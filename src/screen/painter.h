@@ -35,6 +35,11 @@ void clear_status_area(Console& console, const MenuStore& store);
 void draw_lists(Console& console, const MenuStore& store, std::int8_t menu, std::int8_t entry);
 // Title, banner and key help in a cleared status area.
 void show_status(Console& console, const MenuStore& store);
+// The banner's row of the status area (console row 23) anew: the help line
+// of the highlighted menu or entry, centred, in place of the banner, or the
+// banner when `help` is empty (then cursor and attribute as write_status
+// leaves them; else they stay).
+void show_banner_row(Console& console, const MenuStore& store, const std::string& help);
 
 // Writes text at console position (x, y) in the attribute of text_colour,
 // which stays the console's attribute.

@@ -50,6 +50,8 @@ struct App {
   bool extended_keys = false;
   // accessible = yes, from the same preferences; read, not yet acted on.
   bool accessible = false;
+  // A help line stands on the banner's row in place of the banner.
+  bool help_shown = false;
   FindLine find{};
 };
 

@@ -1,9 +1,11 @@
 // List editing commands.
 #include "shell/list_editing.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <utility>
 
-#include "config/password_gates.h"
 #include "forms/entry_forms.h"
 #include "screen/painter.h"
 
@@ -24,6 +26,28 @@ void close_slot(T (&slots)[N], int at) {
   for (int i = at; i < static_cast<int>(N) - 1; ++i)
     std::memcpy(&slots[i], &slots[i + 1], sizeof slots[i]);
   std::memset(&slots[N - 1], 0, sizeof slots[N - 1]);
+}
+
+// The same for the help lines beside the records, which move with them.
+template <typename T, std::size_t N>
+void open_slot(std::array<T, N>& slots, int from) {
+  std::move_backward(slots.begin() + from, slots.end() - 1, slots.end());
+  slots[from] = T{};
+}
+
+template <typename T, std::size_t N>
+void close_slot(std::array<T, N>& slots, int at) {
+  std::move(slots.begin() + at + 1, slots.end(), slots.begin() + at);
+  slots[N - 1] = T{};
+}
+
+// Takes slot `from` out and puts it back at `to`, the slots between moving
+// one towards `from`. One swap at a time: a row of entries is an array,
+// which swaps but does not move.
+template <typename Slots>
+void move_slot(Slots& slots, int from, int to) {
+  for (int i = from; i < to; ++i) std::swap(slots[i], slots[i + 1]);
+  for (int i = from; i > to; --i) std::swap(slots[i], slots[i - 1]);
 }
 
 // Edits the selected slot until it has a name; the empty slot becomes a new
@@ -51,13 +75,6 @@ Reaction edit_selected(App& app, const Selection& selection) {
   return Reaction{.repaint_status = true, .save = true};
 }
 
-// The configuration gate, asked for by the commands when they are called
-// on their own.
-bool gate_passes(App& app) {
-  return configuration_gate(app.console, app.store, app.data_file.passwords(), app.config_unlocked,
-                            app.gate_record);
-}
-
 }  // namespace
 
 Reaction delete_here(App& app, const Selection& selection) {
@@ -72,11 +89,14 @@ Reaction delete_here(App& app, const Selection& selection) {
     if (m >= store.menu_count) return unchanged;
     close_slot(store.menus, m);
     close_slot(store.items, m);
+    close_slot(app.data_file.help().menus, m);
+    close_slot(app.data_file.help().entries, m);
     --store.menu_count;
   } else {
     MenuEntry& menu = store.menus[m];
     if (m >= store.menu_count || selection.item_index >= menu.item_count) return unchanged;
     close_slot(store.items[m], selection.item_index);
+    close_slot(app.data_file.help().entries[m], selection.item_index);
     --menu.item_count;
   }
   return Reaction{.repaint_status = true, .save = true};
@@ -91,6 +111,8 @@ Reaction insert_here(App& app, const Selection& selection) {
       return Reaction{};
     open_slot(store.menus, m);
     open_slot(store.items, m);
+    open_slot(app.data_file.help().menus, m);
+    open_slot(app.data_file.help().entries, m);
     ++store.menu_count;
   } else {
     MenuEntry& menu = store.menus[m];
@@ -100,6 +122,7 @@ Reaction insert_here(App& app, const Selection& selection) {
       return Reaction{};
     }
     open_slot(store.items[m], k);
+    open_slot(app.data_file.help().entries[m], k);
     ++menu.item_count;
   }
   // The slot is open even where no name was edited into it.
@@ -112,16 +135,16 @@ Reaction edit_here(App& app, const Selection& selection) {
   return edit_selected(app, selection);
 }
 
-Reaction insert_command(App& app, const Selection& selection) {
-  return gate_passes(app) ? insert_here(app, selection) : Reaction{};
+void move_menu(App& app, int from, int to) {
+  move_slot(app.store.menus, from, to);
+  move_slot(app.store.items, from, to);
+  move_slot(app.data_file.help().menus, from, to);
+  move_slot(app.data_file.help().entries, from, to);
 }
 
-Reaction delete_command(App& app, const Selection& selection) {
-  return gate_passes(app) ? delete_here(app, selection) : Reaction{};
-}
-
-Reaction edit_command(App& app, const Selection& selection) {
-  return gate_passes(app) ? edit_here(app, selection) : Reaction{};
+void move_entry(App& app, int menu, int from, int to) {
+  move_slot(app.store.items[menu], from, to);
+  move_slot(app.data_file.help().entries[menu], from, to);
 }
 
 }  // namespace vx

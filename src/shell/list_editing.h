@@ -3,7 +3,9 @@
 // them; in the entry column on the entries of the current menu.
 //
 // Invariant kept: slots 0 to count - 1 hold named records in order; every slot
-// from the count to 15 is all zero bytes.
+// from the count to 15 is all zero bytes. The help lines of the data file
+// (DataFile::help) move with their records, slot for slot, and are empty
+// beyond the counts.
 #pragma once
 
 #include "shell/app.h"
@@ -18,10 +20,11 @@ Reaction insert_here(App& app, const Selection& selection);
 Reaction delete_here(App& app, const Selection& selection);
 Reaction edit_here(App& app, const Selection& selection);
 
-// The same, each asking for the configuration password first, when one is
-// set and not yet given.
-Reaction insert_command(App& app, const Selection& selection);
-Reaction delete_command(App& app, const Selection& selection);
-Reaction edit_command(App& app, const Selection& selection);
+// Moves a menu, with its row of entries, from slot `from` to slot `to` of
+// the named menus, the menus between moving one slot towards `from`; or an
+// entry within its menu. The help lines beside them (DataFile::help) move
+// along. Nothing is asked or saved here: for the commands that move.
+void move_menu(App& app, int from, int to);
+void move_entry(App& app, int menu, int from, int to);
 
 }  // namespace vx

@@ -11,6 +11,7 @@
 #include "screen/painter.h"
 #include "shell/clock.h"
 #include "shell/find_line.h"
+#include "shell/help_lines.h"
 #include "shell/keys_screen.h"
 #include "shell/list_editing.h"
 #include "shell/reloading.h"
@@ -20,6 +21,12 @@
 namespace vx {
 
 namespace {
+
+// The lists and, below them, the highlighted item's help line.
+void draw_highlight(App& app, const Selection& selection) {
+  draw_lists(app.console, app.store, selection.menu_index, selection.item_index);
+  draw_help_line(app, selection);
+}
 
 // Launches an entry after its protection check; the menu, entry and the
 // exit entry all go through here.
@@ -152,7 +159,16 @@ Reaction keys_screen(App& app, Selection&) {
   return {};
 }
 
+Reaction help(App& app, Selection& selection) {
+  return help_command(app, selection);
+}
+
 using Handler = Reaction (*)(App&, Selection&);
+
+// What a command of the table changes: nothing; the menus in the data file
+// (with the help lines that move along); or a help line, kept in the help
+// file, which must be usable as well.
+enum class Changes { nothing, menus, help_lines };
 
 // One key of the command table and what the main loop checks before its
 // handler runs.
@@ -160,10 +176,10 @@ struct CommandRow {
   KeyCode key;
   Command command;
   Handler run;
-  // A change that cannot be saved would be lost at the next start, and
-  // could be launched until then: such menus are not opened for changes at
-  // all, and no password is asked for first.
-  bool changes_menus;
+  // What the command changes. A change that cannot be saved would be lost
+  // at the next start, and could be launched until then: such menus are not
+  // opened for changes at all, and no password is asked for first.
+  Changes changes;
   // The configuration password is asked for, unless it has been given.
   bool gated;
   // Only with keys = extended; without, the key rings the bell as any key
@@ -173,34 +189,36 @@ struct CommandRow {
 
 // clang-format off
 constexpr CommandRow kCommandTable[] = {
-    // key           command                 handler       changes gated  extended
-    {key::kEnter,    Command::enter,         enter,        false,  false, false},
-    {key::kRight,    Command::enter,         enter,        false,  false, false},
-    {key::kEsc,      Command::back,          back,         false,  false, false},
-    {'Q',            Command::back,          back,         false,  false, false},
-    {'q',            Command::back,          back,         false,  false, false},
-    {key::kLeft,     Command::left,          left,         false,  false, false},
-    {'S',            Command::screen_saver,  screen_saver, false,  false, false},
-    {'s',            Command::screen_saver,  screen_saver, false,  false, false},
-    {'C',            Command::colours,       colours,      true,   true,  false},
-    {'c',            Command::colours,       colours,      true,   true,  false},
-    {'M',            Command::menu_config,   menu_config,  true,   true,  false},
-    {'m',            Command::menu_config,   menu_config,  true,   true,  false},
-    {'I',            Command::insert,        insert,       true,   true,  false},
-    {'i',            Command::insert,        insert,       true,   true,  false},
-    {key::kInsert,   Command::insert,        insert,       true,   true,  false},
-    {'D',            Command::remove,        remove,       true,   true,  false},
-    {'d',            Command::remove,        remove,       true,   true,  false},
-    {key::kDelete,   Command::remove,        remove,       true,   true,  false},
-    {'E',            Command::edit,          edit,         true,   true,  false},
-    {'e',            Command::edit,          edit,         true,   true,  false},
-    {key::kHome,     Command::home,          home,         false,  false, false},
-    {key::kEnd,      Command::end,           end,          false,  false, false},
-    {key::kUp,       Command::up,            up,           false,  false, false},
-    {key::kDown,     Command::down,          down,         false,  false, false},
-    {'/',            Command::find,          find,         false,  false, true},
-    {key::kF3,       Command::find,          find,         false,  false, true},
-    {key::kF1,       Command::keys_screen,   keys_screen,  false,  false, true},
+    // key         command                handler       changes              gated  extended
+    {key::kEnter,  Command::enter,        enter,        Changes::nothing,    false, false},
+    {key::kRight,  Command::enter,        enter,        Changes::nothing,    false, false},
+    {key::kEsc,    Command::back,         back,         Changes::nothing,    false, false},
+    {'Q',          Command::back,         back,         Changes::nothing,    false, false},
+    {'q',          Command::back,         back,         Changes::nothing,    false, false},
+    {key::kLeft,   Command::left,         left,         Changes::nothing,    false, false},
+    {'S',          Command::screen_saver, screen_saver, Changes::nothing,    false, false},
+    {'s',          Command::screen_saver, screen_saver, Changes::nothing,    false, false},
+    {'C',          Command::colours,      colours,      Changes::menus,      true,  false},
+    {'c',          Command::colours,      colours,      Changes::menus,      true,  false},
+    {'M',          Command::menu_config,  menu_config,  Changes::menus,      true,  false},
+    {'m',          Command::menu_config,  menu_config,  Changes::menus,      true,  false},
+    {'I',          Command::insert,       insert,       Changes::menus,      true,  false},
+    {'i',          Command::insert,       insert,       Changes::menus,      true,  false},
+    {key::kInsert, Command::insert,       insert,       Changes::menus,      true,  false},
+    {'D',          Command::remove,       remove,       Changes::menus,      true,  false},
+    {'d',          Command::remove,       remove,       Changes::menus,      true,  false},
+    {key::kDelete, Command::remove,       remove,       Changes::menus,      true,  false},
+    {'E',          Command::edit,         edit,         Changes::menus,      true,  false},
+    {'e',          Command::edit,         edit,         Changes::menus,      true,  false},
+    {key::kHome,   Command::home,         home,         Changes::nothing,    false, false},
+    {key::kEnd,    Command::end,          end,          Changes::nothing,    false, false},
+    {key::kUp,     Command::up,           up,           Changes::nothing,    false, false},
+    {key::kDown,   Command::down,         down,         Changes::nothing,    false, false},
+    {'/',          Command::find,         find,         Changes::nothing,    false, true},
+    {key::kF3,     Command::find,         find,         Changes::nothing,    false, true},
+    {key::kF1,     Command::keys_screen,  keys_screen,  Changes::nothing,    false, true},
+    {'H',          Command::help,         help,         Changes::help_lines, true,  true},
+    {'h',          Command::help,         help,         Changes::help_lines, true,  true},
 };
 // clang-format on
 
@@ -232,10 +250,12 @@ Reaction run_command(App& app, Selection& selection, KeyCode key) {
     app.console.put_char(kBell);
     return {};
   }
-  if (row->changes_menus) {
-    if (std::string refusal = cannot_change_message(app); !refusal.empty()) {
-      return Reaction{.message = std::move(refusal), .repaint_status = true};
+  if (row->changes != Changes::nothing) {
+    std::string refusal = cannot_change_message(app);
+    if (refusal.empty() && row->changes == Changes::help_lines) {
+      refusal = cannot_change_help_message(app);
     }
+    if (!refusal.empty()) return Reaction{.message = std::move(refusal), .repaint_status = true};
   }
   if (row->gated && !configuration_gate(app.console, app.store, app.data_file.passwords(),
                                         app.config_unlocked, app.gate_record)) {
@@ -292,7 +312,7 @@ bool carry_out(App& app, Selection& selection, const Reaction& reaction) {
 void main_loop(App& app, Selection& selection) {
   Console& con = app.console;
   for (;;) {
-    draw_lists(con, app.store, selection.menu_index, selection.item_index);
+    draw_highlight(app, selection);
     if (app.find.open) draw_find_line(app);
     const std::int64_t idle_start = con.now();
     InputEvent input = InputEvent::of_key(0);
@@ -304,9 +324,7 @@ void main_loop(App& app, Selection& selection) {
     // own, and no dialog or prompt is ever half-way when the menus change:
     // an open find line waits for the file as one does.
     while (!con.input_waiting()) {
-      if (!app.find.open && watch_data_file(app, selection)) {
-        draw_lists(con, app.store, selection.menu_index, selection.item_index);
-      }
+      if (!app.find.open && watch_data_file(app, selection)) draw_highlight(app, selection);
       const std::int64_t now = con.now();
       if (!app.notice_standing) show_clock(con, app.store, now);
       if (app.find.open) place_find_cursor(app);

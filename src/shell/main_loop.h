@@ -25,6 +25,7 @@ enum class Command {
   down,
   find,         // /, F3: the find line (extended keys)
   keys_screen,  // F1: the keys screen (extended keys)
+  help,         // H, h: edit the highlighted item's help line (extended keys)
   none,         // not in the table: the bell
 };
 

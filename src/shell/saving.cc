@@ -91,13 +91,39 @@ std::string cannot_change_message(const App& app) {
   return refusal.empty() ? refusal : kCannotChange + refusal;
 }
 
+std::string cannot_change_help_message(const App& app) {
+  const std::string file = std::string("the file ") + kHelpFileName;
+  std::string refusal;
+  if (!app.data_file.help_fault().empty()) {
+    refusal = file + " " + app.data_file.help_fault() + ".";
+  } else {
+    switch (app.data_file.help_change_refusal()) {
+      case ChangeRefusal::none:
+        return std::string();
+      case ChangeRefusal::read_only:
+        refusal = file + " is read-only.";
+        break;
+      case ChangeRefusal::folder_not_writable:
+        refusal = "the folder is not writable.";
+        break;
+      default:
+        refusal = file + " is not a regular file.";
+        break;
+    }
+  }
+  return "The help lines cannot be changed here: " + refusal;
+}
+
 void show_message(App& app, const std::string& message) {
   clear_status_area(app.console, app.store);
   write_centred(app.console, app.store, 21, message);
   app.console.read_key();
 }
 
-std::string load_message(const LoadOutcome& outcome, const DataFile& file) {
+namespace {
+
+// What start-up tells of the data file and the hash file.
+std::string data_load_message(const LoadOutcome& outcome, const DataFile& file) {
   if (outcome.result == LoadResult::unreadable) {
     return "Cannot read " + file.name() + ": " + unreadable_reason(outcome.error) +
            "; built-in settings.";
@@ -114,6 +140,19 @@ std::string load_message(const LoadOutcome& outcome, const DataFile& file) {
     return file.name() + " lacks the mark of hashed passwords; the next save adds it.";
   }
   return std::string();
+}
+
+}  // namespace
+
+std::string load_message(const LoadOutcome& outcome, const DataFile& file) {
+  std::string message = data_load_message(outcome, file);
+  // The menus work without their help lines: said after the rest.
+  if (!file.help_fault().empty()) {
+    if (!message.empty()) message += " ";
+    message +=
+        std::string("The file ") + kHelpFileName + " " + file.help_fault() + "; no help lines.";
+  }
+  return message;
 }
 
 std::string reload_message(const LoadOutcome& outcome, const DataFile& file) {

@@ -24,12 +24,17 @@ std::string change_refusal(const App& app);
 // "The menus cannot be changed here: ..." when it cannot, else "".
 std::string cannot_change_message(const App& app);
 
+// Run before a help line is changed, after cannot_change_message: "The
+// help lines cannot be changed here: ..." when the help file cannot be
+// used or replaced, else "".
+std::string cannot_change_help_message(const App& app);
+
 // Shows a message centred in the status area, in the rows below too when it
 // is wider than one, and waits for a key.
 void show_message(App& app, const std::string& message);
 
-// What the user is told at start of a data file or hash file that could
-// not be read; "" when there is nothing to tell.
+// What the user is told at start of a data file, hash file or help file
+// that could not be read; "" when there is nothing to tell.
 std::string load_message(const LoadOutcome& outcome, const DataFile& file);
 
 // What the user is told of a changed data file that the menu did not take

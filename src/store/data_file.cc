@@ -71,8 +71,9 @@ std::string save_failure_reason(const SaveOutcome& outcome) {
       break;
   }
   if (outcome.read_only != ReadOnlyFile::none) {
-    const std::string file =
-        outcome.read_only == ReadOnlyFile::hash_file ? std::string(kHashFileName) : "it";
+    const std::string file = outcome.read_only == ReadOnlyFile::hash_file   ? kHashFileName
+                             : outcome.read_only == ReadOnlyFile::help_file ? kHelpFileName
+                                                                            : "it";
     if (outcome.mode < 0) {
       return file + " is marked read-only; clear its read-only attribute (attrib -r) to let it " +
              "be replaced";
@@ -115,6 +116,11 @@ LoadOutcome DataFile::load(MenuStore& store) {
   marked_ = false;
   passwords_ = Passwords{};
   hash_text_.clear();
+  help_ = HelpLines{};
+  help_fault_.clear();
+  help_exists_ = false;
+  help_known_.clear();
+  help_normal_.clear();
   const TrustOutcome held = hold(MakeFolders::no);
   stamp_ = current_stamp();
   // A folder yet to be made holds nothing; the first save makes it.
@@ -149,7 +155,11 @@ LoadOutcome DataFile::load(MenuStore& store) {
   known_ = std::move(read.bytes);
   passwords_ = read_passwords(folder_, user_);
   hash_text_ = passwords_.state == HashState::hashed ? hash_file_text(passwords_.hashes) : "";
-  if (!exists_) return LoadOutcome{LoadResult::missing, 0, ""};
+  HelpRead help = read_help_file(folder_, user_);
+  if (!exists_) {
+    take_help(store, std::move(help));
+    return LoadOutcome{LoadResult::missing, 0, ""};
+  }
   const bool whole = decode_store(store, collapse_newlines(known_));
   marked_ = has_hashed_mark(store);
   clear_hashed_mark(store);
@@ -159,6 +169,7 @@ LoadOutcome DataFile::load(MenuStore& store) {
     passwords_.reason = "is missing; no password opens";
   }
   normal_ = file_bytes(store);
+  take_help(store, std::move(help));
   LoadOutcome outcome;
   outcome.cut_short = !whole;
   return outcome;
@@ -170,7 +181,11 @@ SaveOutcome DataFile::save(const MenuStore& store, const LockWait& wait) {
   Bytes bytes = file_bytes(store);
   const std::string hash_text = hashes_to_write();
   const bool data_changed = data_differs(bytes);
-  if (!data_changed && hash_text == hash_text_) return SaveOutcome{SaveResult::unchanged, 0};
+  const std::string help_text = help_file_text(store, help_);
+  const bool help_changed = help_differs(help_text);
+  if (!data_changed && hash_text == hash_text_ && !help_changed) {
+    return SaveOutcome{SaveResult::unchanged, 0};
+  }
 
   if (!folder_.held()) {
     // The folder is made now, by this user, and checked on the way.
@@ -201,6 +216,11 @@ SaveOutcome DataFile::save(const MenuStore& store, const LockWait& wait) {
       hash_text != hash_text_ && !refused.ok()) {
     return refusal(refused, ReadOnlyFile::hash_file);
   }
+  if (const RefusalOutcome refused =
+          replace_refusal_at(folder_, kHelpFileName, FileMode::readable_by_all);
+      help_changed && !refused.ok()) {
+    return refusal(refused, ReadOnlyFile::help_file);
+  }
   HeldLock lock;
   int error = 0;
   if (SaveResult taken = take_save_lock(lock, folder_, wait, error); taken != SaveResult::written) {
@@ -211,6 +231,11 @@ SaveOutcome DataFile::save(const MenuStore& store, const LockWait& wait) {
     return SaveOutcome{SaveResult::cannot_create, current.error != 0 ? current.error : EPERM};
   }
   if (current.exists != exists_ || current.bytes != known_) {
+    return SaveOutcome{SaveResult::changed_elsewhere, 0};
+  }
+  // Help lines that another session changed are not written over either.
+  if (const HelpRead help = read_help_file(folder_, user_);
+      help.exists != help_exists_ || help.bytes != help_known_) {
     return SaveOutcome{SaveResult::changed_elsewhere, 0};
   }
   remove_stale_temporaries_at(file_.folder, file_.name);
@@ -226,7 +251,20 @@ SaveOutcome DataFile::save(const MenuStore& store, const LockWait& wait) {
     if (!written.ok()) return failed(written);
     hash_text_ = hash_text;
   }
-  if (!data_changed) return SaveOutcome{};
+  // Then the help lines, before the data file as the hashes are; both were
+  // asked above whether they can be replaced, so only the disk itself can
+  // fail between the two.
+  if (help_changed) {
+    const WriteOutcome written = write_help_file(folder_, help_text);
+    if (!written.ok()) return failed(written);
+    help_exists_ = true;
+    help_known_.assign(help_text.begin(), help_text.end());
+    help_normal_ = help_text;
+  }
+  if (!data_changed) {
+    stamp_ = current_stamp();
+    return SaveOutcome{};
+  }
   const WriteOutcome written =
       replace_file_at(file_.folder, file_.name, bytes, FileMode::keep_existing);
   if (!written.ok()) return failed(written);
@@ -247,13 +285,33 @@ bool DataFile::data_differs(const Bytes& bytes) const {
   return !exists_ || (bytes != known_ && bytes != normal_);
 }
 
+void DataFile::take_help(const MenuStore& store, HelpRead read) {
+  help_exists_ = read.exists;
+  help_known_ = std::move(read.bytes);
+  help_fault_ = std::move(read.fault);
+  if (help_exists_ && help_fault_.empty()) {
+    help_fault_ =
+        parse_help_file(std::string(help_known_.begin(), help_known_.end()), store, help_);
+  }
+  help_normal_ = help_file_text(store, help_);
+}
+
+bool DataFile::help_differs(const std::string& text) const {
+  // A file that could not be used is left as it is, whatever it holds.
+  if (!help_fault_.empty()) return false;
+  if (!help_exists_) return !help_.empty();
+  return text != help_normal_ && text != std::string(help_known_.begin(), help_known_.end());
+}
+
 DataFile::PendingWrite DataFile::pending_write(const MenuStore& store) const {
   if (!readable_ || passwords_.state == HashState::broken) return PendingWrite{};
-  return PendingWrite{data_differs(file_bytes(store)), hashes_to_write() != hash_text_};
+  return PendingWrite{data_differs(file_bytes(store)), hashes_to_write() != hash_text_,
+                      help_differs(help_file_text(store, help_))};
 }
 
 bool DataFile::unsaved(const MenuStore& store) const {
   if (hashes_to_write() != hash_text_) return true;
+  if (help_differs(help_file_text(store, help_))) return true;
   // With no file the store holds the built-in settings: a change would have
   // made the file.
   return exists_ && data_differs(file_bytes(store));
@@ -261,7 +319,34 @@ bool DataFile::unsaved(const MenuStore& store) const {
 
 DataFile::Stamp DataFile::current_stamp() const {
   if (!folder_.held()) return Stamp{};
-  return Stamp{stamp_held_file(folder_, name()), stamp_held_file(folder_, kHashFileName)};
+  return Stamp{stamp_held_file(folder_, name()), stamp_held_file(folder_, kHashFileName),
+               stamp_held_file(folder_, kHelpFileName)};
+}
+
+namespace {
+
+ChangeRefusal refusal(const RefusalOutcome& outcome) {
+  switch (outcome.refusal) {
+    case Refusal::none:
+      return ChangeRefusal::none;
+    case Refusal::read_only:
+      return ChangeRefusal::read_only;
+    case Refusal::not_a_file:
+      return ChangeRefusal::unreadable;
+    case Refusal::folder_not_writable:
+      return ChangeRefusal::folder_not_writable;
+  }
+  return ChangeRefusal::none;
+}
+
+}  // namespace
+
+ChangeRefusal DataFile::help_change_refusal() const {
+  if (!help_fault_.empty()) return ChangeRefusal::unreadable;
+  // A folder yet to be made holds no help file; the data file's own check
+  // says whether it can be made.
+  if (!folder_.held()) return ChangeRefusal::none;
+  return refusal(replace_refusal_at(folder_, kHelpFileName, FileMode::readable_by_all));
 }
 
 ChangeRefusal DataFile::change_refusal() const {
@@ -269,19 +354,6 @@ ChangeRefusal DataFile::change_refusal() const {
     return read_error_ == EPERM ? ChangeRefusal::untrusted : ChangeRefusal::unreadable;
   }
   if (passwords_.state == HashState::broken) return ChangeRefusal::passwords_unreadable;
-  auto refusal = [](const RefusalOutcome& outcome) {
-    switch (outcome.refusal) {
-      case Refusal::none:
-        return ChangeRefusal::none;
-      case Refusal::read_only:
-        return ChangeRefusal::read_only;
-      case Refusal::not_a_file:
-        return ChangeRefusal::unreadable;
-      case Refusal::folder_not_writable:
-        return ChangeRefusal::folder_not_writable;
-    }
-    return ChangeRefusal::none;
-  };
   // A folder yet to be made is made where the nearest existing one allows.
   const ChangeRefusal data =
       folder_.held()

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "store/held_files.h"
+#include "store/help_file.h"
 #include "store/password_file.h"
 #include "store/replace_file.h"
 #include "store/trust.h"
@@ -45,7 +46,7 @@ enum class SaveResult {
 // Which file refused a save by being marked read-only: its owner-write bit
 // clear (the read-only attribute on Windows), which every save respects,
 // root's too, as the statement of whoever marked it.
-enum class ReadOnlyFile { none, data_file, hash_file };
+enum class ReadOnlyFile { none, data_file, hash_file, help_file };
 
 struct SaveOutcome {
   SaveResult result = SaveResult::written;
@@ -93,10 +94,11 @@ struct LockWait {
 
 // The data file is found through its menu folder, which load opens by the
 // trust rule (store/trust.h) and then holds: every read and write of the
-// data file, its hash file and its lock goes through that descriptor (a
-// link's target through its own folder's, held the same way), so the files
-// used are the files that were checked. A folder that does not exist yet is
-// made, private to the user, by the first save, and checked as it is made.
+// data file, its hash file, its help file and its lock goes through that
+// descriptor (a link's target through its own folder's, held the same way),
+// so the files used are the files that were checked. A folder that does not
+// exist yet is made, private to the user, by the first save, and checked as
+// it is made.
 class DataFile {
  public:
   explicit DataFile(std::string path) : path_(std::move(path)) {}
@@ -108,6 +110,7 @@ class DataFile {
   // Reads the file into the store (which keeps its values where the file
   // does not reach). Never waits: a FIFO or a device counts as unreadable.
   // A hashed menu's mark (kHashedMark) is taken out of the password fields.
+  // The help lines are read from the help file beside it (help_file.h).
   LoadOutcome load(MenuStore& store);
 
   // Writes the store when its bytes differ from what the file held when this
@@ -118,7 +121,10 @@ class DataFile {
   // A file that could not be read is never replaced (cannot_create). The
   // lock file is made only here, when there is something to write. In a
   // hashed menu the hash file is written first, under the same lock, when
-  // passwords() holds other hashes than it.
+  // passwords() holds other hashes than it. The help file is written next,
+  // under the same lock, when help() gives it another text than it held
+  // (or than reading it made of that), and only while it still holds what
+  // this session read; a menu folder without help lines never gets one.
   SaveOutcome save(const MenuStore& store, const LockWait& wait = {});
 
   // What a save of the store would write now, by the same comparison that
@@ -126,16 +132,22 @@ class DataFile {
   struct PendingWrite {
     bool data_file = false;
     bool hash_file = false;
+    bool help_file = false;
 
-    bool any() const { return data_file || hash_file; }
+    bool any() const { return data_file || hash_file || help_file; }
   };
   PendingWrite pending_write(const MenuStore& store) const;
 
   // Whether a save could succeed now, checked before a change is begun.
   ChangeRefusal change_refusal() const;
 
+  // Whether a help line could be changed and saved now, beyond what
+  // change_refusal says: not when the help file could not be used (see
+  // help_fault), nor when it is marked read-only or is no regular file.
+  ChangeRefusal help_change_refusal() const;
+
   // Whether the store holds what the file does not: a change that a save
-  // would write (to the file, or to the hash file).
+  // would write (to the file, the hash file or the help file).
   bool unsaved(const MenuStore& store) const;
 
   // The stamps of the data file and of the hash file beside it when this
@@ -147,6 +159,7 @@ class DataFile {
   struct Stamp {
     FileStamp data;
     FileStamp hash;
+    FileStamp help;
     bool operator==(const Stamp&) const = default;
   };
   const Stamp& stamp() const { return stamp_; }
@@ -168,6 +181,27 @@ class DataFile {
     if (lacks_hashed_mark()) normal_.clear();
   }
 
+  // The help lines as load found them in the help file, slot by slot beside
+  // the store's records: whoever moves records moves these along. Changes
+  // made here are written by the next save.
+  const HelpLines& help() const { return help_; }
+  HelpLines& help() { return help_; }
+  // Why the help file found by load cannot be used, as the rest of a
+  // sentence after its name ("is writable by every user (mode 0666)",
+  // "line 3: ..."); "" when it can, or there is none. Such a file gives no
+  // help lines and is never written.
+  const std::string& help_fault() const { return help_fault_; }
+  std::string help_path() const { return help_file_path(path_); }
+  // Lets the next save replace a help file that could not be used with
+  // the help lines of help(), though they be none: for an import, whose
+  // text gives every help line.
+  void replace_unusable_help() {
+    if (help_fault_.empty()) return;
+    help_fault_.clear();
+    help_ = HelpLines{};
+    help_normal_.clear();
+  }
+
  private:
   // Holds the folder (making it when `make`) and finds the file in it.
   TrustOutcome hold(MakeFolders make);
@@ -177,6 +211,11 @@ class DataFile {
   // hashed), and whether the bytes differ from the data file's.
   std::string hashes_to_write() const;
   bool data_differs(const Bytes& bytes) const;
+  // Takes the help file as read for the store just loaded.
+  void take_help(const MenuStore& store, HelpRead read);
+  // Whether a save writes `text` (help_file_text of the store and help())
+  // to the help file.
+  bool help_differs(const std::string& text) const;
 
   std::string path_;
   TrustedUser user_;
@@ -190,6 +229,11 @@ class DataFile {
   bool marked_ = false;  // whether they held the hashed mark
   Passwords passwords_;
   std::string hash_text_;  // what the hash file held when last read or written
+  HelpLines help_;
+  std::string help_fault_;
+  bool help_exists_ = false;  // whether the help file existed when last read or written
+  Bytes help_known_;          // its bytes then
+  std::string help_normal_;   // what this session would write for them
   Stamp stamp_;
 };
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "store/help_file.h"
 #include "types/records.h"
 
 namespace vx {
@@ -30,6 +31,11 @@ namespace vx {
 //   entry "Vim" in menu "Editors": command "vim" -> "nvim"
 //   entry "Nano" in menu "Editors": added as entry 2
 //   entry "Top" in menu "Tools": moved from menu "System"
-std::vector<std::string> menu_changes(const MenuStore& before, const MenuStore& after);
+//   entry "Vim" in menu "Editors": help "" -> "Vi improved"
+// The help lines are compared when either side's are given (none given
+// stands for none at all).
+std::vector<std::string> menu_changes(const MenuStore& before, const MenuStore& after,
+                                      const HelpLines* help_before = nullptr,
+                                      const HelpLines* help_after = nullptr);
 
 }  // namespace vx

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <utility>
 
 #include "store/codec.h"
 #include "types/codepage.h"
@@ -26,6 +27,7 @@ enum class Kind {
   seconds,   // the saver delay, 0-32767
   byte,      // the menu record's unused byte, 0-255, written only when set
   hash,      // a line of the hash file, held in a std::string
+  help,      // a help line, held in a std::string, written only when set
 };
 
 struct Slot {
@@ -70,6 +72,13 @@ std::vector<Slot> menu_slots(MenuEntry& m) {
   return {text("name", m.name), {"spare", Kind::byte, &m.spare, 0}};
 }
 
+// The slots of a menu or an entry of the lists, which may carry a help line
+// (velmarix.ini); the Exit to Dos and Screen Saver entries show in no list.
+std::vector<Slot> with_help(std::vector<Slot> slots, std::string& help) {
+  slots.push_back({"help", Kind::help, &help, kLongestHelp});
+  return slots;
+}
+
 // ---- Writing
 
 void put_value(std::string& out, const Slot& slot) {
@@ -78,15 +87,15 @@ void put_value(std::string& out, const Slot& slot) {
     case Kind::text:
     case Kind::flag:
     case Kind::password: {
-      const auto* bytes = static_cast<const unsigned char*>(slot.target);
-      out += '"';
-      for (std::size_t i = 0; i < slot.size && bytes[i] != 0; ++i) {
-        if (bytes[i] == '"' || bytes[i] == '\\') out += '\\';
-        append_utf8(out, cp437_to_unicode(bytes[i]));
-      }
-      out += '"';
+      const auto* bytes = static_cast<const char*>(slot.target);
+      const void* end = std::memchr(bytes, 0, slot.size);
+      out += quote_text(
+          std::string(bytes, end != nullptr ? static_cast<const char*>(end) - bytes : slot.size));
       return;
     }
+    case Kind::help:
+      out += quote_text(*static_cast<const std::string*>(slot.target));
+      return;
     case Kind::hash:
       out += '"' + *static_cast<const std::string*>(slot.target) + '"';
       return;
@@ -123,6 +132,7 @@ void put_slots(std::string& out, const std::vector<Slot>& slots, bool with_passw
       continue;
     }
     if (slot.kind == Kind::byte && *static_cast<const std::uint8_t*>(slot.target) == 0) continue;
+    if (slot.kind == Kind::help && static_cast<const std::string*>(slot.target)->empty()) continue;
     out += slot.key;
     out += " = ";
     put_value(out, slot);
@@ -144,6 +154,47 @@ bool blank(char32_t c) {
 bool key_character(char32_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
+
+}  // namespace
+
+std::string quote_text(const std::string& bytes) {
+  std::string out = "\"";
+  for (unsigned char byte : bytes) {
+    if (byte == '"' || byte == '\\') out += '\\';
+    append_utf8(out, cp437_to_unicode(byte));
+  }
+  return out + '"';
+}
+
+std::string unquote_text(const std::u32string& chars, std::size_t& i, const std::string& key,
+                         std::string& bytes) {
+  if (i >= chars.size() || chars[i] != '"') return key + " takes a text in double quotes";
+  for (++i; i < chars.size(); ++i) {
+    char32_t c = chars[i];
+    if (c == '"') {
+      ++i;
+      return std::string();
+    }
+    if (c == '\\') {
+      if (i + 1 == chars.size()) break;
+      c = chars[++i];
+      if (c != '"' && c != '\\') {
+        return "unknown escape \\" + utf8(std::u32string(1, c)) +
+               "; only \\\" and \\\\ are escapes";
+      }
+    }
+    const int code = unicode_to_cp437(c);
+    if (code < 0) {
+      char name[16];
+      std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+      return std::string("the character ") + name + " has no code page 437 form";
+    }
+    bytes += static_cast<char>(code);
+  }
+  return "the text of " + key + " has no closing quote";
+}
+
+namespace {
 
 // Where the keys of a line go.
 enum class Section { settings, exit, saver, menu, entry, unknown };
@@ -169,8 +220,8 @@ const char* other_form(const std::string& key) {
 
 class Parser {
  public:
-  Parser(MenuStore& out, std::vector<TextError>& errors, TextPasswords& passwords)
-      : out_(out), errors_(errors), passwords_(passwords) {
+  Parser(MenuStore& out, std::vector<TextError>& errors, TextPasswords& passwords, HelpLines& help)
+      : out_(out), errors_(errors), passwords_(passwords), help_(help) {
     std::memset(&scratch_entry_, 0, sizeof scratch_entry_);
     std::memset(&scratch_menu_, 0, sizeof scratch_menu_);
     slots_ = settings_slots(out_);
@@ -232,7 +283,7 @@ class Parser {
     if (slot->kind == Kind::hash) {
       hash_value(*slot, chars, i);
     } else if (slot->kind == Kind::text || slot->kind == Kind::flag ||
-               slot->kind == Kind::password) {
+               slot->kind == Kind::password || slot->kind == Kind::help) {
       text_value(*slot, chars, i);
     } else {
       number_value(*slot, chars, i);
@@ -317,18 +368,19 @@ class Parser {
     menu_fits_ = out_.menu_count < kMaxMenus;
     entry_overflow_reported_ = false;
     if (!menu_fits_) {
-      start(Section::menu, menu_slots(scratch_menu_));
+      start(Section::menu, with_help(menu_slots(scratch_menu_), scratch_help_));
       if (!menu_overflow_reported_) error("a 17th menu; at most 16 fit");
       menu_overflow_reported_ = true;
       return;
     }
     ++out_.menu_count;
-    start(Section::menu, menu_slots(out_.menus[out_.menu_count - 1]));
+    start(Section::menu,
+          with_help(menu_slots(out_.menus[out_.menu_count - 1]), help_.menus[out_.menu_count - 1]));
   }
 
   void entry_section() {
     const Section before = section_;
-    start(Section::entry, entry_slots(scratch_entry_));
+    start(Section::entry, with_help(entry_slots(scratch_entry_), scratch_help_));
     if (before != Section::entry) {
       // A run of entries belongs to the menu right above it. One astray is
       // reported once, at its first entry, and read but kept nowhere; after
@@ -355,45 +407,17 @@ class Parser {
       return;
     }
     ++menu.item_count;
-    slots_ = entry_slots(out_.items[out_.menu_count - 1][menu.item_count - 1]);
+    const int m = out_.menu_count - 1, k = menu.item_count - 1;
+    slots_ = with_help(entry_slots(out_.items[m][k]), help_.entries[m][k]);
   }
 
   // Reads a text in double quotes from chars[i] into `bytes`, one byte of
-  // code page 437 per character; false when it is not one, after the error.
+  // code page 437 per character, alone before a comment; false when it is
+  // not one, after the error.
   bool quoted_text(const std::string& key, const std::u32string& chars, std::size_t i,
                    std::string& bytes) {
-    if (i == chars.size() || chars[i] != '"') {
-      error(key + " takes a text in double quotes");
-      return false;
-    }
-    bool closed = false;
-    for (++i; i < chars.size(); ++i) {
-      char32_t c = chars[i];
-      if (c == '"') {
-        closed = true;
-        ++i;
-        break;
-      }
-      if (c == '\\') {
-        if (i + 1 == chars.size()) break;
-        c = chars[++i];
-        if (c != '"' && c != '\\') {
-          error("unknown escape \\" + utf8(std::u32string(1, c)) +
-                "; only \\\" and \\\\ are escapes");
-          return false;
-        }
-      }
-      const int code = unicode_to_cp437(c);
-      if (code < 0) {
-        char name[16];
-        std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
-        error(std::string("the character ") + name + " has no code page 437 form");
-        return false;
-      }
-      bytes += static_cast<char>(code);
-    }
-    if (!closed) {
-      error("the text of " + key + " has no closing quote");
+    if (std::string fault = unquote_text(chars, i, key, bytes); !fault.empty()) {
+      error(fault);
       return false;
     }
     if (!rest_is_empty(chars, i)) {
@@ -409,6 +433,14 @@ class Parser {
     if (slot.kind == Kind::flag && bytes.size() > 1) {
       return error("the flag " + std::string(slot.key) + " is " + std::to_string(bytes.size()) +
                    " characters; a flag is one character or none");
+    }
+    if (slot.kind == Kind::help) {
+      if (bytes.size() > slot.size) {
+        return error("the help is " + std::to_string(bytes.size()) + " characters; at most " +
+                     std::to_string(slot.size) + " fit");
+      }
+      *static_cast<std::string*>(slot.target) = bytes;
+      return;
     }
     if (bytes.size() + 1 > slot.size) {
       const std::size_t room = slot.size - 1;
@@ -538,6 +570,8 @@ class Parser {
   MenuStore& out_;
   std::vector<TextError>& errors_;
   TextPasswords& passwords_;
+  HelpLines& help_;
+  std::string scratch_help_;
   int line_ = 0;
   bool gave_anything_ = false;
   Section section_ = Section::settings;
@@ -556,9 +590,11 @@ class Parser {
 
 }  // namespace
 
-std::string export_text(const MenuStore& store, bool with_passwords, const PasswordHashes* hashes) {
+std::string export_text(const MenuStore& store, bool with_passwords, const PasswordHashes* hashes,
+                        const HelpLines* help) {
   // The tables point into a store they may write; this copy is never written.
   MenuStore copy = store;
+  HelpLines lines = help != nullptr ? *help : HelpLines{};
   std::string out = "# velmarix menu text: see velmarix.dat(5). vxsetup --import reads it back.\n";
   put_slots(out, settings_slots(copy), with_passwords, hashes);
   out += "\n[exit]\n";
@@ -568,24 +604,25 @@ std::string export_text(const MenuStore& store, bool with_passwords, const Passw
   const int menus = std::min<int>(copy.menu_count, kMaxMenus);
   for (int m = 0; m < menus; ++m) {
     out += "\n[menu]\n";
-    put_slots(out, menu_slots(copy.menus[m]), false);
+    put_slots(out, with_help(menu_slots(copy.menus[m]), lines.menus[m]), false);
     const int items = std::min<int>(copy.menus[m].item_count, kMaxItems);
     for (int i = 0; i < items; ++i) {
       out += "\n[entry]\n";
-      put_slots(out, entry_slots(copy.items[m][i]), false);
+      put_slots(out, with_help(entry_slots(copy.items[m][i]), lines.entries[m][i]), false);
     }
   }
   return out;
 }
 
 ImportResult import_text(const std::string& text, const MenuStore& base, MenuStore& out,
-                         TextPasswords* passwords, const TextOptions& options) {
+                         TextPasswords* passwords, const TextOptions& options, HelpLines* help) {
   MenuStore store = default_store(kColourDefaults);
   std::memcpy(store.program_password, base.program_password, sizeof store.program_password);
   std::memcpy(store.config_password, base.config_password, sizeof store.config_password);
   ImportResult result;
   TextPasswords given;
-  Parser parser(store, result.errors, given);
+  HelpLines help_lines;
+  Parser parser(store, result.errors, given, help_lines);
   std::vector<std::string> lines = split_lines(text);
   // A text's last line ends with a line feed, like every other.
   if (!text.empty() && text.back() == '\n') lines.pop_back();
@@ -597,6 +634,7 @@ ImportResult import_text(const std::string& text, const MenuStore& base, MenuSto
   if (result.ok()) {
     out = store;
     if (passwords != nullptr) *passwords = given;
+    if (help != nullptr) *help = std::move(help_lines);
   }
   return result;
 }

@@ -28,6 +28,9 @@
 //             pause arguments (flags)
 //   [menu]    name (text); spare (0-255, the record's unused byte, written
 //             only when it is not 0)
+//   [menu], [entry]
+//             help (text, at most 76 characters: the help line of
+//             velmarix.ini, see help_file.h; written only when set)
 // Texts are in double quotes, where only \" and \\ are escapes. Every other
 // character stands for one byte of the field: the code page 437 character
 // that shows as it, so box drawing, accented letters and the glyphs of the
@@ -43,6 +46,7 @@
 #include <string>
 #include <vector>
 
+#include "store/help_file.h"
 #include "store/password_file.h"
 #include "types/records.h"
 
@@ -50,12 +54,13 @@ namespace vx {
 
 // The store as text. A text field ends at its first NUL: the bytes behind it
 // are not written. The passwords are written only with `with_passwords`; in
-// a hashed menu (`hashes` given) as their hashes.
+// a hashed menu (`hashes` given) as their hashes. The help lines of the
+// menus and entries are written from `help` when given.
 // Reading the result back gives the same record stream for every store whose
 // counts are at most 16, whose slots beyond the counts are zero and whose
 // text fields are zero behind their NUL.
 std::string export_text(const MenuStore& store, bool with_passwords,
-                        const PasswordHashes* hashes = nullptr);
+                        const PasswordHashes* hashes = nullptr, const HelpLines* help = nullptr);
 
 // The passwords a text gives, beyond the store's clear fields: which clear
 // password keys it names (an empty one included) and which hashes.
@@ -103,17 +108,31 @@ inline constexpr const char* kEmptyTextError =
 // colour, with the passwords of `base` (the store the text is to replace, or
 // the built-in one for a new file), so that a text written without passwords
 // leaves them as they are; unused slots and the bytes behind each text's
-// NUL are zero.
+// NUL are zero. The help lines of its menus and entries go to `help`, beside
+// the new store's records, when given.
 // Every line is read, also after an error: the lines below a section header
 // that is unknown or badly written are read as the section it most likely
 // names, or for their form alone, so one mistake gives one error and the
 // errors of other lines are all found in the same run.
 ImportResult import_text(const std::string& text, const MenuStore& base, MenuStore& out,
-                         TextPasswords* passwords = nullptr, const TextOptions& options = {});
+                         TextPasswords* passwords = nullptr, const TextOptions& options = {},
+                         HelpLines* help = nullptr);
 
 // The text's faults, as import_text finds them, for a text that is only
 // checked.
 std::vector<TextError> check_text(const std::string& text, const TextOptions& options = {});
+
+// A text as the text form writes it: in double quotes, each byte as the
+// code page 437 character that shows as it, a double quote and a backslash
+// after a backslash.
+std::string quote_text(const std::string& bytes);
+
+// Reads a text that quote_text wrote, starting at chars[i], into `bytes`;
+// `i` then stands after the closing quote. Gives "" or what is wrong, as
+// "KEY takes a text in double quotes" or "the character U+20AC has no code
+// page 437 form".
+std::string unquote_text(const std::u32string& chars, std::size_t& i, const std::string& key,
+                         std::string& bytes);
 
 // One field as the text writes it: its key and its value ("\"Vim\"", "0x0700").
 struct TextField {

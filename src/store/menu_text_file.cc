@@ -33,8 +33,13 @@ ExportResult export_data_file(const std::string& path, bool with_passwords) {
     result.error = "cannot read the passwords: " + file.hash_path() + " " + passwords.reason;
     return result;
   }
-  result.text = export_text(store, with_passwords,
-                            passwords.state == HashState::hashed ? &passwords.hashes : nullptr);
+  result.text =
+      export_text(store, with_passwords,
+                  passwords.state == HashState::hashed ? &passwords.hashes : nullptr, &file.help());
+  if (!file.help_fault().empty()) {
+    result.warning =
+        help_file_path(path) + " " + file.help_fault() + "; the text has no help lines";
+  }
   return result;
 }
 
@@ -77,6 +82,7 @@ const char* password_change(const PasswordView& before, const PasswordView& afte
 // The lines of a dry run: the files, the passwords, then the menus.
 std::vector<std::string> describe_import(const DataFile& file, bool new_file,
                                          const MenuStore& before, const Passwords& old_passwords,
+                                         const HelpLines& old_help, const std::string& help_fault,
                                          const MenuStore& after, DataFile::PendingWrite pending) {
   std::vector<std::string> out;
   if (new_file) out.push_back(file.name() + ": made");
@@ -90,6 +96,10 @@ std::vector<std::string> describe_import(const DataFile& file, bool new_file,
       {PasswordKind::config, "config_password", before.config_password, after.config_password},
   };
   const Passwords& new_passwords = file.passwords();
+  if (!help_fault.empty()) {
+    out.push_back(std::string(kHelpFileName) + ": replaced; it could not be used (" + help_fault +
+                  ")");
+  }
   if (old_passwords.state == HashState::clear && new_passwords.state == HashState::hashed) {
     out.push_back(std::string("passwords: kept as hashes in ") + kHashFileName);
   }
@@ -98,7 +108,7 @@ std::vector<std::string> describe_import(const DataFile& file, bool new_file,
                                          password_view(new_passwords, k.new_clear, k.kind));
     if (change[0] != '\0') out.push_back(std::string(k.key) + ": " + change);
   }
-  const std::vector<std::string> menus = menu_changes(before, after);
+  const std::vector<std::string> menus = menu_changes(before, after, &old_help, &file.help());
   out.insert(out.end(), menus.begin(), menus.end());
   // Bytes behind the fields' ends, say, or the mark of a hashed menu: the
   // file is written although every value reads the same.
@@ -106,6 +116,8 @@ std::vector<std::string> describe_import(const DataFile& file, bool new_file,
     out.push_back(file.name() + ": written again, the same menus");
   if (out.empty() && pending.hash_file)
     out.push_back(std::string(kHashFileName) + ": written again");
+  if (out.empty() && pending.help_file)
+    out.push_back(std::string(kHelpFileName) + ": written again, the same help lines");
   return out;
 }
 
@@ -185,17 +197,24 @@ FileImportResult import_data_file(const std::string& text, const std::string& pa
   }
   MenuStore store;
   TextPasswords given;
-  result.errors = import_text(text, base, store, &given, options.text).errors;
+  HelpLines help;
+  result.errors = import_text(text, base, store, &given, options.text, &help).errors;
   if (!result.errors.empty()) return result;
   const Passwords old_passwords = file.passwords();
   if (!hash_text_passwords(file, given, store, result.failure)) return result;
   file.add_missing_mark();
+  const HelpLines old_help = file.help();
+  const std::string help_fault = file.help_fault();
+  // The text gives every help line, so a help file that could not be used
+  // is replaced by its lines.
+  file.replace_unusable_help();
+  file.help() = std::move(help);
   const DataFile::PendingWrite pending = file.pending_write(store);
   result.changed = pending.any();
   if (options.dry_run) {
     if (result.changed) {
       result.changes = describe_import(file, loaded.result == LoadResult::missing, base,
-                                       old_passwords, store, pending);
+                                       old_passwords, old_help, help_fault, store, pending);
     }
     return result;
   }

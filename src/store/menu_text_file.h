@@ -9,10 +9,15 @@
 
 namespace vx {
 
-// The data file at `path` as text, for printing or saving.
+// The data file at `path` as text, for printing or saving, with the help
+// lines of the help file beside it.
 struct ExportResult {
   std::string text;
   std::string error;  // "" when the file was read
+  // A help file that cannot be used, whose help lines the text lacks:
+  // "PATH is writable by every user (mode 0666); the text has no help
+  // lines". "" when there is none.
+  std::string warning;
 
   bool ok() const { return error.empty(); }
 };
@@ -31,8 +36,9 @@ struct FileImportResult {
   // Why the folder's files could not be read or written: "cannot write
   // PATH: REASON", "refusing PATH: REASON"; "" when they could.
   std::string failure;
-  // Whether the data file or the hash file was written (with dry_run: would
-  // be). When the text gives what they hold, nothing is written at all.
+  // Whether the data file, the hash file or the help file was written
+  // (with dry_run: would be). When the text gives what they hold, nothing
+  // is written at all.
   bool changed = false;
   // With dry_run, when something would change: what, a line each (see
   // menu_diff.h; the passwords and the files as such too).
@@ -47,10 +53,12 @@ struct FileImportResult {
 // hash file: a clear password in the text is hashed, unless the hash there
 // is of that very password (which is kept, so the same text writes the
 // same file), an empty one removes the password, and the data file's
-// fields stay empty. The new file replaces the old one whole (an existing
-// file keeps its mode, a new one gets 0600, in a folder made private to
-// the user when missing); on any error, in the text or in reading or
-// writing the file, the file is left as it was.
+// fields stay empty. The help lines become the text's: the help file is
+// written when they differ from those it holds (and made only for a text
+// that gives some); one that could not be used is replaced. The new file replaces the old one whole
+// (an existing file keeps its mode, a new one gets 0600, in a folder made private to the user when
+// missing); on any error, in the text or in reading or writing the file, the file is left as it
+// was.
 FileImportResult import_data_file(const std::string& text, const std::string& path,
                                   const ImportOptions& options = {});
 

@@ -1,5 +1,6 @@
 # vxsetup --system on a folder that another user owned takes it from them:
-# a data file or hash file they keep open for writing, and a lock they hold,
+# its data file, hash file and help file become root's, a data file or hash
+# file they keep open for writing, and a lock they hold,
 # reach nothing that root serves afterwards. Folders and files it cannot
 # make safe are refused with the reason, and left as they were.
 source "$(dirname "$0")/wrapper_lib.sh"
@@ -19,6 +20,8 @@ chmod 644 "$TMP/lab.dat" "$TMP/planted.dat"
 "${AS_NOBODY[@]}" cp "$TMP/lab.dat" "$DIR/velmarix.dat"
 "${AS_NOBODY[@]}" "$VXSETUP" --hash-passwords "$DIR" >/dev/null || fail "nobody could not hash"
 "${AS_NOBODY[@]}" touch "$DIR/velmarix.dat.Xy12Zq"
+# Their help lines are the menu's too.
+printf '[menu "Lab"]\nhelp = "Lab tools"\n' | "${AS_NOBODY[@]}" tee "$DIR/velmarix.ini" >/dev/null
 [ "$(stat -c '%U %a' "$DIR/.velmarix.lock")" = "nobody 600" ] || fail "no lock of nobody's"
 ACLS=0
 if command -v setfacl >/dev/null && setfacl -m u:nobody:rwx,d:u:nobody:rwx "$DIR" 2>/dev/null; then
@@ -47,7 +50,7 @@ wait_for_file "$TMP/out/holding"
 "$VXSETUP" --system "$DIR" >"$TMP/system.log" 2>&1 || fail "vxsetup --system: $(cat "$TMP/system.log")"
 grep -qxF "Mended $DIR: owned by root, mode 0755; velmarix.dat and velmarix.hash mode 0644." \
   "$TMP/system.log" || fail "vxsetup --system said: $(cat "$TMP/system.log")"
-for f in ". 755" "velmarix.dat 644" "velmarix.hash 644"; do
+for f in ". 755" "velmarix.dat 644" "velmarix.hash 644" "velmarix.ini 644"; do
   [ "$(stat -c '%a %U %G' "$DIR/${f% *}")" = "${f#* } root root" ] ||
     fail "$f: $(stat -c '%a %U %G' "$DIR/${f% *}")"
 done
@@ -66,6 +69,7 @@ touch "$TMP/out/write"
 wait_for_file "$TMP/out/written"
 "$VXSETUP" --export "$DIR" >"$TMP/served.txt" 2>&1 || fail "vxsetup --export: $(cat "$TMP/served.txt")"
 grep -q Uptime "$TMP/served.txt" || fail "the menu is lost: $(cat "$TMP/served.txt")"
+grep -qxF 'help = "Lab tools"' "$TMP/served.txt" || fail "the help lines are lost: $(cat "$TMP/served.txt")"
 grep -q planted "$TMP/served.txt" && fail "the kept descriptor wrote the menu root serves"
 grep -q planted "$DIR/velmarix.hash" && fail "the kept descriptor wrote the hash file"
 
