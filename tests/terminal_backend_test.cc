@@ -335,6 +335,10 @@ TEST(TerminalBackend, KeysOfEveryTerminalDialect) {
       {"\033[18~", key::kF7},
       {"\033[19~", key::kF8},
       {"\033[20~", key::kF9},
+      {"\033[1;5A", key::kCtrlUp},
+      {"\033[1;5B", key::kCtrlDown},
+      {"\033Oa", key::kCtrlUp},
+      {"\033Ob", key::kCtrlDown},
       {"\r", key::kEnter},
       {"\n", key::kEnter},
       {"\x7f", key::kBackspace},
@@ -452,6 +456,7 @@ TEST(TerminalBackend, KeySequencesSentInPartsAreOneKey) {
       {{"\033O", "P"}, {key::kF1}},
       {{"\033[[", "A"}, {key::kF1}},
       {{"\033[1", "5~"}, {key::kF5}},
+      {{"\033[1;5", "A"}, {key::kCtrlUp}},
       // Sequences of no table, taken whole all the same.
       {{"\033[1;", "2A"}, {kUnknownKey}},
       {{"\033[1;5", "D"}, {kUnknownKey}},
