@@ -9,6 +9,8 @@ void HeadlessBackend::push_text(const std::string& text) {
 
 void HeadlessBackend::present(const ConsoleView&) {
   ++presents_;
+  if (!shown_) ++full_frames_;
+  shown_ = true;
 }
 
 void HeadlessBackend::run_actions() {

@@ -38,6 +38,9 @@ class HeadlessBackend : public Backend {
 
   int bells() const { return bells_; }
   int presents() const { return presents_; }
+  // The frames that sent every cell, as a terminal's would: the first one,
+  // and the first after each repaint_all.
+  int full_frames() const { return full_frames_; }
   bool script_done() const { return script_.empty(); }
   std::size_t pending() const { return script_.size(); }
 
@@ -48,6 +51,7 @@ class HeadlessBackend : public Backend {
   std::int64_t now() override { return time_; }
   std::int64_t now_ms() override { return time_ * 1000; }
   void bell() override { ++bells_; }
+  void repaint_all() override { shown_ = false; }
 
  private:
   struct Step {
@@ -61,6 +65,9 @@ class HeadlessBackend : public Backend {
   std::int64_t time_;
   int bells_ = 0;
   int presents_ = 0;
+  // Whether a frame has been shown since the start or the last repaint_all.
+  bool shown_ = false;
+  int full_frames_ = 0;
 };
 
 }  // namespace vx

@@ -93,6 +93,7 @@ class Terminal final : public TerminalBackend {
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
   }
   void bell() override { bell_ = true; }
+  void repaint_all() override { shown_ = forgotten(shown_); }
   void restore() override;
   std::uint64_t cells_drawn() const override { return cells_drawn_; }
 
@@ -103,8 +104,7 @@ class Terminal final : public TerminalBackend {
   std::string leaving_at_any_time() const {
     Shown unknown;
     unknown.size = size_;
-    unknown.pen = CellStyle{kUnknownColour, kUnknownColour, true, true, true, true, true, false};
-    return leaving_frame(caps_.frame, unknown);
+    return leaving_frame(caps_.frame, forgotten(unknown));
   }
   bool too_small() const { return size_.rows < kNeeded.rows || size_.columns < kNeeded.columns; }
   // Waits at most timeout_ms (-1: no limit) for what the terminal sends and
