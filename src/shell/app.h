@@ -4,6 +4,7 @@
 
 #include "protocol/gate_report.h"
 #include "screen/console.h"
+#include "screen/line_editor.h"
 #include "store/codec.h"
 #include "store/data_file.h"
 #include "types/records.h"
@@ -32,7 +33,14 @@ struct App {
   // A notice stands in the status area, over the clock's row, until the
   // next key or click.
   bool notice_standing = false;
+  // keys = extended: the extended keys are on.
+  bool extended_keys = false;
 };
+
+// The keys the fields and dialogs of this run take.
+inline FieldKeys field_keys(const App& app) {
+  return app.extended_keys ? FieldKeys::extended : FieldKeys::classic;
+}
 
 // The highlight: a menu, and an entry or -1 while the menu column has the focus.
 struct Selection {

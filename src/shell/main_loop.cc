@@ -36,14 +36,23 @@ constexpr KeyBinding kCommandTable[] = {
 };
 static_assert(std::size(kCommandTable) == 24, "24 command keys");
 
+// Keys that are commands only with the extended keys; with the classic ones
+// they ring the bell as any other key.
+constexpr KeyBinding kExtendedCommandTable[] = {
+    {key::kCtrlUp, Command::move_up},     {'+', Command::move_up},
+    {key::kCtrlDown, Command::move_down}, {'-', Command::move_down},
+    {key::kCtrlL, Command::redraw},
+};
+
 // Launches an entry after its protection check; the menu, entry and the
 // exit entry all go through here.
 Reaction launch(App& app, const ProgramEntry& entry, std::int8_t menu, std::int8_t item) {
-  if (!protection_check(app.console, app.store, app.data_file.passwords(), entry, app.gate_record))
+  if (!protection_check(app.console, app.store, app.data_file.passwords(), entry, app.gate_record,
+                        field_keys(app)))
     return {};
-  return Reaction{
-      .repaint_status = true,
-      .end = write_launch_script(app.console, app.store, entry, menu, item, app.kiosk) == 1};
+  return Reaction{.repaint_status = true,
+                  .end = write_launch_script(app.console, app.store, entry, menu, item, app.kiosk,
+                                             false, field_keys(app)) == 1};
 }
 
 // Quit ends the menu once the Exit to Dos entry's password check has passed,
@@ -52,11 +61,13 @@ Reaction launch(App& app, const ProgramEntry& entry, std::int8_t menu, std::int8
 Reaction quit(App& app) {
   const ProgramEntry& exit_entry = app.store.exit_entry;
   if (!protection_check(app.console, app.store, app.data_file.passwords(), exit_entry,
-                        app.gate_record))
+                        app.gate_record, field_keys(app)))
     return {};
-  const bool written =
-      write_launch_script(app.console, app.store, exit_entry, 0, -1, app.kiosk, true) == 1;
-  app.quit_without_script = !written;
+  const int written = write_launch_script(app.console, app.store, exit_entry, 0, -1, app.kiosk,
+                                          true, field_keys(app));
+  // Esc at the exit entry's arguments: the user chose to stay.
+  if (written == kLaunchCancelled) return Reaction{.repaint_status = true};
+  app.quit_without_script = written != 1;
   return Reaction{.repaint_status = true, .end = true};
 }
 
@@ -64,20 +75,31 @@ Reaction launch_screen_saver(App& app, const Selection& selection) {
   const ProgramEntry& saver = app.store.saver_entry;
   // An unprotected screen saver starts without touching the status area.
   if (flag_yes(saver.protected_) &&
-      !protection_check(app.console, app.store, app.data_file.passwords(), saver,
-                        app.gate_record)) {
+      !protection_check(app.console, app.store, app.data_file.passwords(), saver, app.gate_record,
+                        field_keys(app))) {
     return {};
   }
-  return Reaction{.repaint_status = true,
-                  .end = write_launch_script(app.console, app.store, saver, selection.menu_index,
-                                             selection.item_index, app.kiosk) == 1};
+  return Reaction{
+      .repaint_status = true,
+      .end = write_launch_script(app.console, app.store, saver, selection.menu_index,
+                                 selection.item_index, app.kiosk, false, field_keys(app)) == 1};
+}
+
+// The extended keys mark protected entries.
+ProtectedMark protected_mark(const App& app) {
+  return app.extended_keys ? ProtectedMark::shown : ProtectedMark::hidden;
 }
 
 }  // namespace
 
-Command command_for(KeyCode key) {
+Command command_for(KeyCode key, bool extended) {
   for (const KeyBinding& binding : kCommandTable) {
     if (binding.key == key) return binding.command;
+  }
+  if (extended) {
+    for (const KeyBinding& binding : kExtendedCommandTable) {
+      if (binding.key == key) return binding.command;
+    }
   }
   return Command::none;
 }
@@ -88,7 +110,7 @@ Reaction run_command(App& app, Selection& selection, KeyCode key) {
   // always within 0-15 and -1-15.
   MenuEntry& menu = store.menus[selection.menu_index];
   bool in_entries = selection.item_index >= 0;
-  const Command command = command_for(key);
+  const Command command = command_for(key, app.extended_keys);
   // A change that cannot be saved would be lost at the next start, and
   // could be launched until then: such menus are not opened for changes at
   // all, and no password is asked for first.
@@ -98,6 +120,8 @@ Reaction run_command(App& app, Selection& selection, KeyCode key) {
     case Command::insert:
     case Command::remove:
     case Command::edit:
+    case Command::move_up:
+    case Command::move_down:
       if (std::string refusal = cannot_change_message(app); !refusal.empty()) {
         return Reaction{.message = std::move(refusal), .repaint_status = true};
       }
@@ -128,21 +152,31 @@ Reaction run_command(App& app, Selection& selection, KeyCode key) {
     case Command::colours:
     case Command::menu_config:
       if (!configuration_gate(app.console, store, app.data_file.passwords(), app.config_unlocked,
-                              app.gate_record)) {
+                              app.gate_record, field_keys(app))) {
         return {};
       }
       if (command == Command::colours) {
-        configure_colours(app.console, store, app.mono);
-      } else {
-        configure_menu(app.console, store, app.config_unlocked, app.data_file.passwords());
+        configure_colours(app.console, store, app.mono, field_keys(app));
+        return Reaction{.repaint_status = true, .save = true};
       }
-      return Reaction{.repaint_status = true, .save = true};
+      // Left with Esc: the store is as it was, and nothing is saved.
+      return Reaction{
+          .repaint_status = true,
+          .save = configure_menu(app.console, store, app.config_unlocked, app.data_file.passwords(),
+                                 hash_password, field_keys(app))};
     case Command::insert:
       return insert_command(app, selection);
     case Command::remove:
       return delete_command(app, selection);
     case Command::edit:
       return edit_command(app, selection);
+    case Command::move_up:
+      return move_command(app, selection, -1);
+    case Command::move_down:
+      return move_command(app, selection, 1);
+    case Command::redraw:
+      app.console.repaint_all();
+      return {};
     case Command::home:
       (in_entries ? selection.item_index : selection.menu_index) = 0;
       return {};
@@ -221,7 +255,7 @@ bool carry_out(App& app, Selection& selection, const Reaction& reaction) {
 void main_loop(App& app, Selection& selection) {
   Console& con = app.console;
   for (;;) {
-    draw_lists(con, app.store, selection.menu_index, selection.item_index);
+    draw_lists(con, app.store, selection.menu_index, selection.item_index, protected_mark(app));
     const std::int64_t idle_start = con.now();
     InputEvent input = InputEvent::of_key(0);
     // Sleeps between seconds instead of polling: the clock only changes once
@@ -231,7 +265,7 @@ void main_loop(App& app, Selection& selection) {
     // own, and no dialog or prompt is ever half-way when the menus change.
     while (!con.input_waiting()) {
       if (watch_data_file(app, selection)) {
-        draw_lists(con, app.store, selection.menu_index, selection.item_index);
+        draw_lists(con, app.store, selection.menu_index, selection.item_index, protected_mark(app));
       }
       const std::int64_t now = con.now();
       if (!app.notice_standing) show_clock(con, app.store, now);

@@ -23,11 +23,16 @@ enum class Command {
   end,
   up,
   down,
-  none,  // not in the table: the bell
+  // The extended keys' own.
+  move_up,    // Ctrl-Up, +: the menu or entry one slot up
+  move_down,  // Ctrl-Down, -: one slot down
+  redraw,     // Ctrl-L: the whole screen sent to the terminal again
+  none,       // not in the table: the bell
 };
 
-// Looks a key up in the command table; whole 16-bit codes only.
-Command command_for(KeyCode key);
+// Looks a key up in the command table, and with `extended` in the extended
+// keys' table too; whole 16-bit codes only.
+Command command_for(KeyCode key, bool extended = false);
 
 // Runs one key's command and says what is to follow.
 Reaction run_command(App& app, Selection& selection, KeyCode key);
