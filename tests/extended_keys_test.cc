@@ -209,7 +209,7 @@ TEST(KeysScreen, ShowsTheKeysAndPutsEveryCellBack) {
   ASSERT_EQ(shown.size(), 25u);
   EXPECT_EQ(shown[0].substr(30, 18), kKeysScreenTitle);
   EXPECT_EQ(shown[2].substr(3, 12), "In the lists");
-  EXPECT_EQ(shown[12].substr(5, 40), "/ F3               find a menu or a prog");
+  EXPECT_EQ(shown[11].substr(5, 40), "/ F3, F1           find by a part of a n");
   for (std::size_t i = 0; i < keys_screen_lines().size(); ++i) {
     const KeysLine& line = keys_screen_lines()[i];
     EXPECT_NE(shown[2 + i].find(line.keys), std::string::npos) << line.keys;

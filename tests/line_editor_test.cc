@@ -33,6 +33,8 @@ TEST(LineEditor, KeyTable) {
        key::kLeft,
        6},
       {"", 8, {key::kRight}, "", key::kRight, 0},
+      // Keys of the extended set only.
+      {"ab", 8, {key::kCtrlU, key::kCtrlL, 'c', key::kEnter}, "abc", key::kEnter, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start);
@@ -48,6 +50,46 @@ TEST(LineEditor, KeyTable) {
     EXPECT_EQ(s.row(21).substr(4, std::strlen(c.result) + 1), std::string(c.result) + " ");
     EXPECT_FALSE(s.console.cursor_visible());
   }
+}
+
+// With the extended keys Esc ends the edit, the buffer holding what was
+// typed for the caller to put back; Ctrl-U empties the field on the screen
+// too; Ctrl-L has every cell sent again. None rings the bell.
+TEST(LineEditor, ExtendedKeys) {
+  const Case cases[] = {
+      {"abc", 8, {'d', key::kEsc}, "abcd", key::kEsc, 0},
+      {"abc", 8, {key::kCtrlU, 'x', key::kEnter}, "x", key::kEnter, 0},
+      {"abc", 8, {key::kCtrlU, key::kCtrlU, key::kBackspace, key::kUp}, "", key::kUp, 0},
+      {"ab", 8, {key::kCtrlL, 'c', key::kEnter}, "abc", key::kEnter, 0},
+      {"abcdefg", 8, {'h', key::kCtrlU, 'y', key::kDown}, "y", key::kDown, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(test::key_names(c.keys));
+    for (const bool secret : {false, true}) {
+      test::Screen s;
+      char buffer[64] = {};
+      set_text(buffer, c.start);
+      for (KeyCode k : c.keys) s.backend.push_key(k);
+      s.console.move_cursor(5, 21);
+      const auto edit = secret ? edit_secret : edit_line;
+      EXPECT_EQ(edit(s.console, attribute_of(s.app.store.text_colour), buffer, c.size,
+                     FieldKeys::extended),
+                c.ended_by);
+      EXPECT_STREQ(buffer, c.result);
+      EXPECT_EQ(s.backend.bells(), c.bells);
+      const std::string shown = secret ? std::string(std::strlen(c.result), '*') : c.result;
+      EXPECT_EQ(s.row(21).substr(4, 8), shown + std::string(8 - shown.size(), ' '));
+      EXPECT_EQ(s.console.cursor_x(), 5 + static_cast<int>(shown.size()));
+      EXPECT_FALSE(s.console.cursor_visible());
+    }
+  }
+  // The frame after Ctrl-L sends every cell, as the first one did.
+  test::Screen s;
+  char buffer[8] = {};
+  s.backend.push_key(key::kCtrlL);
+  s.backend.push_key(key::kEnter);
+  edit_line(s.console, 0x07, buffer, 8, FieldKeys::extended);
+  EXPECT_EQ(s.backend.full_frames(), 2);
 }
 
 // Pasted text goes in as if typed, but for what the field does not take;

@@ -86,6 +86,31 @@ TEST(Painter, ListsHighlightTheSelection) {
   EXPECT_EQ(s.row(3).substr(44, 6), "      ");  // Games has no entries
 }
 
+// The mark after a protected name stays within the entry bar, also after
+// the longest name and one that holds a line break; menus and unprotected
+// entries are never marked, nor anything while the mark is hidden.
+TEST(Painter, ProtectedMarkStaysInTheEntryBar) {
+  Screen s;
+  const std::string longest(29, 'L');
+  test::add_menu(s.app.store, "Tools", {longest, "Open", "Break\nHere"});
+  set_text(s.app.store.items[0][0].protected_, "y");
+  set_text(s.app.store.items[0][2].protected_, "Y");
+  fill_screen(s.console, s.app.store);
+  draw_frame(s.console, s.app.store);
+  draw_lists(s.console, s.app.store, 0, 0, ProtectedMark::shown);
+  EXPECT_EQ(s.row(3).substr(44, 31), longest + " *");
+  EXPECT_EQ(s.row(3).substr(75), "   \xBA ");      // the frame untouched
+  EXPECT_EQ(s.attribute_at(2, 74), 0x6E);          // in the highlighted bar's colours
+  EXPECT_EQ(s.console.cell(4, 55), 0x0F00 | '*');  // by the length, not the cursor
+  EXPECT_EQ(s.row(4).substr(44, 31), "Open" + std::string(27, ' '));
+  EXPECT_EQ(s.row(3).substr(5, 31), "Tools" + std::string(26, ' '));
+  Screen hidden;
+  test::add_menu(hidden.app.store, "Tools", {longest});
+  set_text(hidden.app.store.items[0][0].protected_, "y");
+  draw_lists(hidden.console, hidden.app.store, 0, 0);
+  EXPECT_EQ(hidden.row(3).substr(44, 31), longest + "  ");
+}
+
 TEST(Console, PutCharControlsWrapAndScroll) {
   Screen s;
   s.console.set_text_attribute(0x1F);

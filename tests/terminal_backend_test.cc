@@ -335,6 +335,10 @@ TEST(TerminalBackend, KeysOfEveryTerminalDialect) {
       {"\033[18~", key::kF7},
       {"\033[19~", key::kF8},
       {"\033[20~", key::kF9},
+      {"\033[1;5A", key::kCtrlUp},
+      {"\033[1;5B", key::kCtrlDown},
+      {"\033Oa", key::kCtrlUp},
+      {"\033Ob", key::kCtrlDown},
       {"\r", key::kEnter},
       {"\n", key::kEnter},
       {"\x7f", key::kBackspace},
@@ -452,6 +456,7 @@ TEST(TerminalBackend, KeySequencesSentInPartsAreOneKey) {
       {{"\033O", "P"}, {key::kF1}},
       {{"\033[[", "A"}, {key::kF1}},
       {{"\033[1", "5~"}, {key::kF5}},
+      {{"\033[1;5", "A"}, {key::kCtrlUp}},
       // Sequences of no table, taken whole all the same.
       {{"\033[1;", "2A"}, {kUnknownKey}},
       {{"\033[1;5", "D"}, {kUnknownKey}},
@@ -554,6 +559,42 @@ TEST(TerminalBackend, DrawsOnlyChangedCells) {
   EXPECT_EQ(one->first, "ONE:2001");
   EXPECT_NE(one->second.find('Z'), std::string::npos);
   EXPECT_LT(one->second.size(), 64u) << testing::PrintToString(one->second);
+}
+
+// After repaint_all the next frame clears the terminal and sends every cell
+// again, what another program wrote there gone; the frame after it sends
+// nothing.
+TEST(TerminalBackend, RepaintAllSendsEveryCellAgain) {
+  PtyChild child("xterm-256color", 80, 25, [] {
+    auto terminal = open_or_report();
+    Grid grid = blank_grid();
+    put(grid, 3, 0, "FRAME ROW", 0x1E);
+    const auto present_and_count = [&](const char* name) {
+      terminal->present(ConsoleView{grid, 0, 0, false, false});
+      mark(std::string(name) + ":" + std::to_string(terminal->cells_drawn()));
+    };
+    present_and_count("FIRST");
+    // Another program's message, straight to the terminal.
+    mark("SPOILT BY ANOTHER PROGRAM");
+    present_and_count("SAME");
+    terminal->repaint_all();
+    present_and_count("AGAIN");
+    present_and_count("AFTER");
+  });
+  ASSERT_TRUE(child.started());
+  const auto first = child.next_mark();
+  const auto spoilt = child.next_mark();
+  const auto same = child.next_mark();
+  const auto again = child.next_mark();
+  const auto after = child.next_mark();
+  ASSERT_TRUE(first && spoilt && same && again && after) << child.unread();
+  EXPECT_EQ(same->first, "SAME:2000");
+  EXPECT_EQ(again->first, "AGAIN:4000");
+  EXPECT_NE(again->second.find("\033[2J"), std::string::npos)
+      << testing::PrintToString(again->second);
+  EXPECT_NE(again->second.find("FRAME ROW"), std::string::npos);
+  EXPECT_EQ(after->first, "AFTER:4000");
+  EXPECT_EQ(after->second, "");
 }
 
 // The write calls this process has made so far, from /proc/self/io; -1

@@ -159,6 +159,29 @@ TEST(FrameWriter, TheFirstFrameDrawsEverything) {
   EXPECT_TRUE(frame.shown.valid);
 }
 
+// After another program wrote to the terminal nothing of it is known: the
+// frame clears it, turns off whatever attributes and character set that
+// program left on, and draws every cell again, the same bytes as a first
+// frame but for those.
+TEST(FrameWriter, AForgottenTerminalIsDrawnWhole) {
+  Grid grid = blank_grid();
+  put(grid, 0, 0, "HELLO", 0x07);
+  const ConsoleView view{grid, 2, 3, true, false};
+  const Frame first = make_frame(xterm(), test_glyphs(), Shown{}, view, k80x25, false);
+  ASSERT_EQ(make_frame(xterm(), test_glyphs(), first.shown, view, k80x25, false).cells, 0);
+  const Shown unknown = forgotten(first.shown);
+  EXPECT_FALSE(unknown.valid);
+  EXPECT_EQ(unknown.size.rows, k80x25.rows);
+  const Frame again = make_frame(xterm(), test_glyphs(), unknown, view, k80x25, false);
+  EXPECT_EQ(again.cells, kScreenRows * kScreenColumns);
+  EXPECT_EQ(again.bytes.rfind("\033(B\033[m\033[H\033[2J\033[37m\033[40mHELLO", 0), 0u)
+      << testing::PrintToString(again.bytes);
+  const std::string cursor = "\033[3;4H\033[?12l\033[?25h";
+  ASSERT_GT(again.bytes.size(), cursor.size());
+  EXPECT_EQ(again.bytes.substr(again.bytes.size() - cursor.size()), cursor)
+      << "the cursor shown where it is";
+}
+
 // Centred on a larger terminal, drawn whole again when the size changes, and
 // in monochrome by attributes alone.
 TEST(FrameWriter, WhereAndHowTheScreenIsDrawn) {

@@ -53,5 +53,33 @@ TEST(TerminalWin32Agreement, AltWithEveryTypewriterKey) {
   }
 }
 
+// Ctrl with Up and Down, and Ctrl-U and Ctrl-L, are the same key codes from
+// xterm as from the console.
+TEST(TerminalWin32Agreement, CtrlKeysOfTheExtendedSet) {
+  const struct {
+    const char* bytes;
+    win32::KeyRecord record;
+    KeyCode key;
+  } keys[] = {
+      {"\033[1;5A",
+       {true, win32::vk::kUp, 0x48, 0, win32::kLeftCtrl | win32::kEnhancedKey},
+       key::kCtrlUp},
+      {"\033[1;5B",
+       {true, win32::vk::kDown, 0x50, 0, win32::kRightCtrl | win32::kEnhancedKey},
+       key::kCtrlDown},
+      {"\x15", {true, 'U', 0x16, u'\x15', win32::kLeftCtrl}, key::kCtrlU},
+      {"\x0c", {true, 'L', 0x26, 0, win32::kLeftCtrl}, key::kCtrlL},
+  };
+  for (const auto& k : keys) {
+    SCOPED_TRACE(testing::PrintToString(std::string(k.bytes)));
+    terminal::KeyDecoder decoder({}, terminal::Charset{});
+    decoder.feed(k.bytes, 0);
+    const std::optional<InputEvent> event = decoder.next(0);
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->key, k.key);
+    EXPECT_EQ(win32::key_of(k.record), std::optional<KeyCode>(k.key));
+  }
+}
+
 }  // namespace
 }  // namespace vx

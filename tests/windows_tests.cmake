@@ -26,6 +26,7 @@ set(VELMARIX_WINDOWS_TEST_SOURCES
     codepage_test.cc
     command_line_test.cc
     config_test.cc
+    edit_keys_test.cc
     extended_keys_test.cc
     file_system_test.cc
     launch_script_test.cc

@@ -52,20 +52,47 @@ bool apply_colour_key(MenuStore& store, bool mono, KeyCode key) {
   return true;
 }
 
-void show_colour_help(Console& console, const MenuStore& store) {
-  show_prompt(console, store, 8, 22,
-              "Use F1-F8 to configure colors, F9 for defaults, ESC when done.");
+namespace {
+
+// The keys of apply_colour_key as a table: the colour words across, the
+// part of each word down. Each line starts in console column 12, which
+// centres the widest in the status area.
+constexpr const char* kColourKeyTable[] = {
+    "            Text   Frame   Menus and entries   Highlight",
+    "Background   F1     F3            F5              F7",
+    "Foreground   F2     F4            F6              F8",
+    "F9 for the default colors; ESC keeps these colors.",
+};
+constexpr int kColourKeyTableX = 12;
+
+}  // namespace
+
+void show_colour_help(Console& console, const MenuStore& store, FieldKeys keys) {
+  if (keys == FieldKeys::classic) {
+    show_prompt(console, store, 8, 22,
+                "Use F1-F8 to configure colors, F9 for defaults, ESC when done.");
+    return;
+  }
+  clear_status_area(console, store);
+  int y = 21;
+  for (const char* line : kColourKeyTable)
+    write_status(console, store, kColourKeyTableX, y++, line);
 }
 
-void configure_colours(Console& console, MenuStore& store, bool mono) {
+void configure_colours(Console& console, MenuStore& store, bool mono, FieldKeys keys) {
   for (;;) {
     fill_screen(console, store);
     draw_frame(console, store);
-    show_colour_help(console, store);
-    draw_lists(console, store, 0, 0);
+    show_colour_help(console, store, keys);
+    draw_lists(console, store, 0, 0,
+               keys == FieldKeys::extended ? ProtectedMark::shown : ProtectedMark::hidden);
     KeyCode k = console.read_key();
     if (k == key::kEsc) return;
-    if (!apply_colour_key(store, mono, k)) console.put_char(kBell);
+    if (keys == FieldKeys::extended && k == key::kCtrlL) {
+      console.repaint_all();
+    } else if (!apply_colour_key(store, mono, k)) {
+      console.put_char(kBell);
+    }
   }
 }
 

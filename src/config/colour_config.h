@@ -4,6 +4,7 @@
 #pragma once
 
 #include "screen/console.h"
+#include "screen/line_editor.h"
 #include "types/records.h"
 
 namespace vx {
@@ -18,8 +19,13 @@ CellWord mono_step(CellWord w);
 // Applies one key of the colour screen. False for a key it does not hold.
 bool apply_colour_key(MenuStore& store, bool mono, KeyCode key);
 
-void show_colour_help(Console& console, const MenuStore& store);
-// The colour screen, until Esc; mono selects the monochrome rules.
-void configure_colours(Console& console, MenuStore& store, bool mono);
+// The help of the status area. With the extended keys it says which key
+// changes which colour, in a table over the status area's rows.
+void show_colour_help(Console& console, const MenuStore& store,
+                      FieldKeys keys = FieldKeys::classic);
+// The colour screen, until Esc; mono selects the monochrome rules. With the
+// extended keys Ctrl-L has the whole screen drawn again.
+void configure_colours(Console& console, MenuStore& store, bool mono,
+                       FieldKeys keys = FieldKeys::classic);
 
 }  // namespace vx

@@ -8,6 +8,7 @@
 #include "forms/entry_forms.h"
 #include "screen/line_editor.h"
 #include "screen/painter.h"
+#include "types/keys.h"
 #include "types/secure_wipe.h"
 
 namespace vx {
@@ -30,12 +31,18 @@ namespace {
 // Passwords show as stars: a secret is never shown in the clear.
 enum class Shown { as_typed, as_stars };
 
+// A key that leaves the dialog: Esc, with the extended keys only.
+bool leaves(KeyCode k, FieldKeys keys) {
+  return keys == FieldKeys::extended && k == key::kEsc;
+}
+
+// Edits one field of the dialog; true when Esc left it.
 template <std::size_t N>
-void edit_field(Console& console, const MenuStore& store, int y, const char* label,
-                char (&field)[N], Shown shown = Shown::as_typed) {
+bool edit_field(Console& console, const MenuStore& store, int y, const char* label,
+                char (&field)[N], FieldKeys keys, Shown shown = Shown::as_typed) {
   write_status(console, store, 10, y, label);
-  (shown == Shown::as_stars ? edit_secret : edit_line)(console, attribute_of(store.text_colour),
-                                                       field, N);
+  return (shown == Shown::as_stars ? edit_secret : edit_line)(
+             console, attribute_of(store.text_colour), field, N, keys) == key::kEsc;
 }
 
 constexpr const char* kConfirmPasswords =
@@ -44,18 +51,31 @@ constexpr const char* kConfirmPasswords =
 // The password page of a hashed menu: new passwords only, hashed once they
 // are confirmed; the typed text is wiped. A password that cannot be hashed
 // is never dropped without a word: the old one stays, and the user is told.
-void edit_hashed_passwords(Console& con, const MenuStore& store, PasswordHashes& hashes,
-                           PasswordHasher hash_typed) {
+// False when Esc left the page, no hash changed.
+bool edit_hashed_passwords(Console& con, const MenuStore& store, PasswordHashes& hashes,
+                           PasswordHasher hash_typed, FieldKeys keys) {
   char program[sizeof store.program_password] = {};
   char config[sizeof store.config_password] = {};
+  const auto wipe = [&] {
+    secure_wipe(program, sizeof program);
+    secure_wipe(config, sizeof config);
+  };
   for (;;) {
     clear_status_area(con, store);
     write_status(con, store, 10, 23, "A field left empty keeps the password that is set.");
-    edit_field(con, store, 21, "Enter password for protected programs: ", program, Shown::as_stars);
-    edit_field(con, store, 22, "Enter password for changes in configuration: ", config,
-               Shown::as_stars);
+    if (edit_field(con, store, 21, "Enter password for protected programs: ", program, keys,
+                   Shown::as_stars) ||
+        edit_field(con, store, 22, "Enter password for changes in configuration: ", config, keys,
+                   Shown::as_stars)) {
+      wipe();
+      return false;
+    }
     write_status(con, store, 10, 24, kConfirmPasswords);
     KeyCode answer = con.read_key();
+    if (leaves(answer, keys)) {
+      wipe();
+      return false;
+    }
     if (answer == 'Y' || answer == 'y') break;
   }
   int unhashed = 0;
@@ -69,8 +89,7 @@ void edit_hashed_passwords(Console& con, const MenuStore& store, PasswordHashes&
       hashes.of(kind) = std::move(hash);
     }
   }
-  secure_wipe(program, sizeof program);
-  secure_wipe(config, sizeof config);
+  wipe();
   if (unhashed > 0) {
     clear_status_area(con, store);
     write_centred(con, store, 21,
@@ -78,47 +97,65 @@ void edit_hashed_passwords(Console& con, const MenuStore& store, PasswordHashes&
                                 : "The passwords could not be hashed; the old ones are kept.");
     con.read_key();
   }
+  return true;
 }
 
-}  // namespace
-
-void configure_menu(Console& con, MenuStore& store, bool& config_unlocked, Passwords& passwords,
-                    PasswordHasher hash) {
+// The pages of the dialog, in order; false as soon as Esc leaves one.
+bool run_dialog(Console& con, MenuStore& store, Passwords& passwords, PasswordHasher hash,
+                FieldKeys keys) {
   clear_status_area(con, store);
-  edit_field(con, store, 21, "Main Title: ", store.title);
-  edit_field(con, store, 22, "Use 24-hour military time? ", store.military_time);
-  edit_field(con, store, 23, "Reset highlight on return to VELMARIX? ", store.reset_highlight);
+  if (edit_field(con, store, 21, "Main Title: ", store.title, keys) ||
+      edit_field(con, store, 22, "Use 24-hour military time? ", store.military_time, keys) ||
+      edit_field(con, store, 23, "Reset highlight on return to VELMARIX? ", store.reset_highlight,
+                 keys)) {
+    return false;
+  }
   write_status(con, store, 10, 24, "Enter location of Exit to Dos on next page. . . .");
-  con.read_key();
-  edit_program_entry(con, store, store.exit_entry);
+  if (leaves(con.read_key(), keys)) return false;
+  if (edit_program_entry(con, store, store.exit_entry, keys) == key::kEsc) return false;
 
   show_prompt(con, store, 10, 22, "Number of seconds before Screen Saver is activated (0=never): ");
   std::string seconds = std::to_string(store.saver_seconds);
   char text[6] = {};
   seconds.copy(text, sizeof text - 1);
-  edit_line(con, attribute_of(store.text_colour), text, sizeof text);
+  if (edit_line(con, attribute_of(store.text_colour), text, sizeof text, keys) == key::kEsc) {
+    return false;
+  }
   store.saver_seconds = parse_seconds(text);
   write_status(con, store, 10, 24, "Enter location of Screen Saver on next page. . . .");
-  con.read_key();
-  edit_program_entry(con, store, store.saver_entry);
+  if (leaves(con.read_key(), keys)) return false;
+  if (edit_program_entry(con, store, store.saver_entry, keys) == key::kEsc) return false;
 
   if (passwords.state == HashState::hashed) {
-    edit_hashed_passwords(con, store, passwords.hashes, hash);
-    config_unlocked = false;
-    return;
+    return edit_hashed_passwords(con, store, passwords.hashes, hash, keys);
   }
   for (;;) {
     clear_status_area(con, store);
-    edit_field(con, store, 21, "Enter password for protected programs: ", store.program_password,
-               Shown::as_stars);
-    edit_field(con, store, 22,
-               "Enter password for changes in configuration: ", store.config_password,
-               Shown::as_stars);
+    if (edit_field(con, store, 21, "Enter password for protected programs: ",
+                   store.program_password, keys, Shown::as_stars) ||
+        edit_field(con, store, 22, "Enter password for changes in configuration: ",
+                   store.config_password, keys, Shown::as_stars)) {
+      return false;
+    }
     write_status(con, store, 10, 24, kConfirmPasswords);
     KeyCode answer = con.read_key();
-    if (answer == 'Y' || answer == 'y') break;
+    if (leaves(answer, keys)) return false;
+    if (answer == 'Y' || answer == 'y') return true;
   }
+}
+
+}  // namespace
+
+bool configure_menu(Console& con, MenuStore& store, bool& config_unlocked, Passwords& passwords,
+                    PasswordHasher hash, FieldKeys keys) {
+  // The store as it was, for Esc; it holds the clear passwords of a menu
+  // that has them, so it is wiped once done with.
+  MenuStore before = store;
+  const bool finished = run_dialog(con, store, passwords, hash, keys);
+  if (!finished) store = before;
+  secure_wipe(&before, sizeof before);
   config_unlocked = false;
+  return finished;
 }
 
 }  // namespace vx

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "screen/console.h"
+#include "screen/line_editor.h"
 #include "store/password_file.h"
 #include "types/records.h"
 
@@ -23,8 +24,11 @@ using PasswordHasher = std::string (*)(const char* clear);
 // a hashed menu the password fields start empty, since the passwords are
 // not known, and a field left empty keeps its hash; a typed one replaces it
 // in `passwords`, hashed by `hash`. A typed password that cannot be hashed
-// is said so in the status area, and its old hash is kept.
-void configure_menu(Console& console, MenuStore& store, bool& config_unlocked, Passwords& passwords,
-                    PasswordHasher hash = hash_password);
+// is said so in the status area, and its old hash is kept. With the
+// extended keys Esc, in any field or at any question, leaves the dialog with
+// the store and `passwords` as they were before it. True when the dialog
+// ran to its end; false when Esc left it.
+bool configure_menu(Console& console, MenuStore& store, bool& config_unlocked, Passwords& passwords,
+                    PasswordHasher hash = hash_password, FieldKeys keys = FieldKeys::classic);
 
 }  // namespace vx

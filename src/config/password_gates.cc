@@ -6,6 +6,7 @@
 
 #include "screen/line_editor.h"
 #include "screen/painter.h"
+#include "types/keys.h"
 #include "types/secure_wipe.h"
 
 namespace vx {
@@ -41,7 +42,7 @@ int gate_delay_seconds(int in_a_row) {
 }
 
 bool ask_password(Console& console, const MenuStore& store, const Passwords& passwords,
-                  PasswordKind kind, GateRecord& record) {
+                  PasswordKind kind, GateRecord& record, FieldKeys keys) {
   if (passwords.state == HashState::broken) {
     // No answer could be checked, so none is asked for.
     const std::string message =
@@ -54,14 +55,20 @@ bool ask_password(Console& console, const MenuStore& store, const Passwords& pas
   if (!password_set(store, passwords, kind)) return true;
   char answer[sizeof store.program_password] = {};
   write_status(console, store, 20, 23, "Type password: ");
+  KeyCode ended = 0;
   try {
-    edit_line(console, kHiddenAttribute, answer, sizeof answer);
+    ended = edit_line(console, kHiddenAttribute, answer, sizeof answer, keys);
   } catch (...) {
     // The end of the session may come in the middle of the answer.
     secure_wipe(answer, sizeof answer);
     throw;
   }
   show_status(console, store);
+  if (ended == key::kEsc) {
+    // Left unanswered: no guess was made.
+    secure_wipe(answer, sizeof answer);
+    return false;
+  }
   bool match = password_matches(store, passwords, kind, answer);
   secure_wipe(answer, sizeof answer);
   if (match) {
@@ -75,22 +82,22 @@ bool ask_password(Console& console, const MenuStore& store, const Passwords& pas
 }
 
 bool configuration_gate(Console& console, const MenuStore& store, const Passwords& passwords,
-                        bool& unlocked, GateRecord& record) {
+                        bool& unlocked, GateRecord& record, FieldKeys keys) {
   if (unlocked) return true;
   show_prompt(console, store, 25, 22, "Configuration is protected.");
-  if (!ask_password(console, store, passwords, PasswordKind::config, record)) return false;
+  if (!ask_password(console, store, passwords, PasswordKind::config, record, keys)) return false;
   unlocked = true;
   return true;
 }
 
 bool protection_check(Console& console, const MenuStore& store, const Passwords& passwords,
-                      const ProgramEntry& entry, GateRecord& record) {
+                      const ProgramEntry& entry, GateRecord& record, FieldKeys keys) {
   clear_status_area(console, store);
   console.set_text_attribute(attribute_of(store.text_colour));
   if (!flag_yes(entry.protected_)) return true;
   write_status(console, store, 25, 22, entry.name);
   console.put_text(" is protected.");
-  return ask_password(console, store, passwords, PasswordKind::program, record);
+  return ask_password(console, store, passwords, PasswordKind::program, record, keys);
 }
 
 }  // namespace vx

@@ -4,6 +4,7 @@
 
 #include "protocol/gate_report.h"
 #include "screen/console.h"
+#include "screen/line_editor.h"
 #include "store/password_file.h"
 #include "types/records.h"
 
@@ -20,18 +21,20 @@ int gate_delay_seconds(int in_a_row);
 // A right answer ends the record's row; a wrong one is counted at `gate`,
 // and the prompt then waits its delay on the console's clock with "Wrong
 // password." in the status area, throwing away what is typed meanwhile, so
-// that guesses come slowly however they are typed.
+// that guesses come slowly however they are typed. With the extended keys
+// Esc leaves the prompt: false, nothing checked and nothing counted.
 bool ask_password(Console& console, const MenuStore& store, const Passwords& passwords,
-                  PasswordKind kind, GateRecord& record);
+                  PasswordKind kind, GateRecord& record, FieldKeys keys = FieldKeys::classic);
 
 // True when configuration may go on; asks for config_password unless
 // `unlocked`, and sets `unlocked` once it has been given.
 bool configuration_gate(Console& console, const MenuStore& store, const Passwords& passwords,
-                        bool& unlocked, GateRecord& record);
+                        bool& unlocked, GateRecord& record, FieldKeys keys = FieldKeys::classic);
 
 // Clears the status area; for a protected entry shows "<name> is protected."
 // and asks for program_password. True when the launch may go on.
 bool protection_check(Console& console, const MenuStore& store, const Passwords& passwords,
-                      const ProgramEntry& entry, GateRecord& record);
+                      const ProgramEntry& entry, GateRecord& record,
+                      FieldKeys keys = FieldKeys::classic);
 
 }  // namespace vx

@@ -35,12 +35,18 @@ constexpr int kFieldCount = static_cast<int>(std::size(kEntryForm));
 
 }  // namespace
 
-KeyCode edit_menu_name(Console& console, const MenuStore& store, MenuEntry& menu) {
+KeyCode edit_menu_name(Console& console, const MenuStore& store, MenuEntry& menu, FieldKeys keys) {
+  const MenuEntry before = menu;
   show_prompt(console, store, 3, 21, "Menu Name: ");
-  return edit_line(console, attribute_of(store.text_colour), menu.name, sizeof menu.name);
+  const KeyCode k =
+      edit_line(console, attribute_of(store.text_colour), menu.name, sizeof menu.name, keys);
+  if (k == key::kEsc) menu = before;
+  return k;
 }
 
-KeyCode edit_program_entry(Console& console, const MenuStore& store, ProgramEntry& entry) {
+KeyCode edit_program_entry(Console& console, const MenuStore& store, ProgramEntry& entry,
+                           FieldKeys keys) {
+  const ProgramEntry before = entry;
   clear_status_area(console, store);
   for (const FormField& f : kEntryForm) {
     write_status(console, store, f.label_x, f.y, f.label);
@@ -50,7 +56,11 @@ KeyCode edit_program_entry(Console& console, const MenuStore& store, ProgramEntr
   for (;;) {
     const FormField& f = kEntryForm[field];
     console.move_cursor(f.value_x, f.y);
-    KeyCode k = edit_line(console, attribute_of(store.text_colour), f.field(entry), f.size);
+    KeyCode k = edit_line(console, attribute_of(store.text_colour), f.field(entry), f.size, keys);
+    if (k == key::kEsc) {
+      entry = before;
+      return k;
+    }
     if (k == key::kEnter && field == kFieldCount - 1) return k;
     if (k == key::kEnter || k == key::kRight || k == key::kDown) {
       field = (field + 1) % kFieldCount;

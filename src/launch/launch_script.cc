@@ -8,6 +8,7 @@
 #include "screen/line_editor.h"
 #include "screen/painter.h"
 #include "store/replace_file.h"
+#include "types/keys.h"
 
 namespace vx {
 
@@ -31,7 +32,8 @@ int not_launched(Console& console, const MenuStore& store, int x, const char* me
 }  // namespace
 
 int write_launch_script(Console& console, const MenuStore& store, const ProgramEntry& entry,
-                        std::int8_t menu_index, std::int8_t item_index, bool kiosk, bool quitting) {
+                        std::int8_t menu_index, std::int8_t item_index, bool kiosk, bool quitting,
+                        FieldKeys keys) {
   if (!launchable(entry)) {
     return not_launched(console, store, 12, "This entry holds a line break and cannot be started.",
                         quitting);
@@ -45,7 +47,10 @@ int write_launch_script(Console& console, const MenuStore& store, const ProgramE
   char arguments[64] = {};
   if (flag_yes(entry.arguments)) {
     show_prompt(console, store, 10, 23, "Arguments: ");
-    edit_line(console, attribute_of(store.text_colour), arguments, sizeof arguments);
+    if (edit_line(console, attribute_of(store.text_colour), arguments, sizeof arguments, keys) ==
+        key::kEsc) {
+      return kLaunchCancelled;
+    }
   }
   // A kiosk passes what was typed as data; elsewhere the script keeps the
   // typed bytes as they are, which a user at a prompt of their own may want.

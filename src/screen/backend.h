@@ -73,6 +73,9 @@ class Backend {
   virtual std::int64_t monotonic_ms() = 0;
   // Rings the bell with the next frame.
   virtual void bell() = 0;
+  // Forgets what the display shows, so that the next frame sends every cell
+  // again: for a screen that another program has written over.
+  virtual void repaint_all() = 0;
 };
 
 }  // namespace vx

@@ -87,6 +87,8 @@ class Console {
   void wait_key_or_tick();
   // Shows the grid now, for a wait that is not for a key.
   void refresh() { present(); }
+  // The next time the grid is shown, every cell of it is sent again.
+  void repaint_all() { backend_.repaint_all(); }
   std::int64_t now() { return backend_.now(); }
   std::int64_t now_ms() { return backend_.now_ms(); }
   std::int64_t monotonic_ms() { return backend_.monotonic_ms(); }

@@ -10,6 +10,8 @@ void HeadlessBackend::push_text(const std::string& text) {
 void HeadlessBackend::present(const ConsoleView& view) {
   ++presents_;
   shown_ = view.cells;
+  if (whole_frame_due_) ++full_frames_;
+  whole_frame_due_ = false;
 }
 
 void HeadlessBackend::run_actions() {

@@ -40,6 +40,9 @@ class HeadlessBackend : public Backend {
   int presents() const { return presents_; }
   // The cells last presented: what the user saw.
   const Grid& shown() const { return shown_; }
+  // The frames that sent every cell, as a terminal's would: the first one,
+  // and the first after each repaint_all.
+  int full_frames() const { return full_frames_; }
   bool script_done() const { return script_.empty(); }
   std::size_t pending() const { return script_.size(); }
 
@@ -52,6 +55,7 @@ class HeadlessBackend : public Backend {
   // The fake clock serves as the monotonic one too.
   std::int64_t monotonic_ms() override { return time_ * 1000; }
   void bell() override { ++bells_; }
+  void repaint_all() override { whole_frame_due_ = true; }
 
  private:
   struct Step {
@@ -66,6 +70,9 @@ class HeadlessBackend : public Backend {
   int bells_ = 0;
   int presents_ = 0;
   Grid shown_{};
+  // No frame has been shown since the start or the last repaint_all.
+  bool whole_frame_due_ = true;
+  int full_frames_ = 0;
 };
 
 }  // namespace vx

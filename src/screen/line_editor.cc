@@ -9,7 +9,9 @@ namespace vx {
 
 namespace {
 
-KeyCode edit(Console& console, std::uint8_t attribute, char* buffer, int size, bool secret) {
+KeyCode edit(Console& console, std::uint8_t attribute, char* buffer, int size, bool secret,
+             FieldKeys keys) {
+  const bool extended = keys == FieldKeys::extended;
   console.set_cursor_shape(CursorShape::normal);
   console.set_text_attribute(attribute);
   int n = static_cast<int>(std::strlen(buffer));
@@ -45,8 +47,16 @@ KeyCode edit(Console& console, std::uint8_t attribute, char* buffer, int size, b
         buffer[--n] = '\0';
         console.put_text("\b \b");
       }
+    } else if (extended && k == key::kCtrlU) {
+      // As many Backspaces as there are characters.
+      while (n > 0) {
+        buffer[--n] = '\0';
+        console.put_text("\b \b");
+      }
+    } else if (extended && k == key::kCtrlL) {
+      console.repaint_all();
     } else if (k == key::kEnter || k == key::kUp || k == key::kLeft || k == key::kRight ||
-               k == key::kDown) {
+               k == key::kDown || (extended && k == key::kEsc)) {
       console.set_cursor_shape(CursorShape::hidden);
       return k;
     } else {
@@ -57,12 +67,14 @@ KeyCode edit(Console& console, std::uint8_t attribute, char* buffer, int size, b
 
 }  // namespace
 
-KeyCode edit_line(Console& console, std::uint8_t attribute, char* buffer, int size) {
-  return edit(console, attribute, buffer, size, false);
+KeyCode edit_line(Console& console, std::uint8_t attribute, char* buffer, int size,
+                  FieldKeys keys) {
+  return edit(console, attribute, buffer, size, false, keys);
 }
 
-KeyCode edit_secret(Console& console, std::uint8_t attribute, char* buffer, int size) {
-  return edit(console, attribute, buffer, size, true);
+KeyCode edit_secret(Console& console, std::uint8_t attribute, char* buffer, int size,
+                    FieldKeys keys) {
+  return edit(console, attribute, buffer, size, true, keys);
 }
 
 }  // namespace vx

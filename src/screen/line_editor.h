@@ -1,6 +1,7 @@
 // The one-line field editor behind every input of the menu: characters are
 // added at the end and removed from the end; every change is in the buffer at
-// once, and there is no cancel.
+// once. With the extended keys Esc ends the edit too, for the caller to put
+// back what the fields held before.
 #pragma once
 
 #include <cstdint>
@@ -9,13 +10,21 @@
 
 namespace vx {
 
+// The keys of a field. Classic: as they have always been, Esc, Ctrl-U and
+// Ctrl-L ringing the bell. Extended (`keys = extended`): Esc ends the edit,
+// Ctrl-U empties the field, Ctrl-L has the whole screen drawn again.
+enum class FieldKeys { classic, extended };
+
 // Edits the NUL-terminated text in buffer (at most size - 1 characters) at the
 // cursor, in the given attribute. Returns the key that ended the edit: Enter,
-// Up, Left, Right or Down. The cursor shows only meanwhile.
-KeyCode edit_line(Console& console, std::uint8_t attribute, char* buffer, int size);
+// Up, Left, Right or Down, and with the extended keys Esc, the buffer then
+// holding what was typed. The cursor shows only meanwhile.
+KeyCode edit_line(Console& console, std::uint8_t attribute, char* buffer, int size,
+                  FieldKeys keys = FieldKeys::classic);
 
 // Like edit_line, but every character shows as '*'; the buffer still holds
 // what was typed.
-KeyCode edit_secret(Console& console, std::uint8_t attribute, char* buffer, int size);
+KeyCode edit_secret(Console& console, std::uint8_t attribute, char* buffer, int size,
+                    FieldKeys keys = FieldKeys::classic);
 
 }  // namespace vx

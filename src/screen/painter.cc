@@ -52,7 +52,12 @@ void draw_frame(Console& console, const MenuStore& store) {
     line(joint.row, joint.row, joint.column, joint.column, joint.character);
 }
 
-void draw_lists(Console& console, const MenuStore& store, std::int8_t menu, std::int8_t entry) {
+// The longest name, its blank and the mark end within the entry bar.
+static_assert(kEntryBarLeft + 1 + static_cast<int>(sizeof ProgramEntry{}.name) - 1 + 2 - 1 <=
+              kEntryBarRight);
+
+void draw_lists(Console& console, const MenuStore& store, std::int8_t menu, std::int8_t entry,
+                ProtectedMark mark) {
   auto bar = [&](int r, std::int8_t selected) {
     return r == selected ? store.highlight_colour : store.item_colour;
   };
@@ -70,6 +75,13 @@ void draw_lists(Console& console, const MenuStore& store, std::int8_t menu, std:
     put_at(console, kFirstBarRow + r, kMenuBarLeft + 1, store.menus[r].name);
     console.set_text_attribute(attribute_of(bar(r, entry)));
     put_at(console, kFirstBarRow + r, kEntryBarLeft + 1, row[r].name);
+    if (mark == ProtectedMark::shown && named(row[r].name) && flag_yes(row[r].protected_)) {
+      // Placed by the name's length, not the cursor, which a control
+      // character in the name may have moved anywhere.
+      const int after_blank = kEntryBarLeft + 2 + static_cast<int>(std::strlen(row[r].name));
+      console.write_cell(kFirstBarRow + r, after_blank,
+                         static_cast<CellWord>((bar(r, entry) & 0xFF00) | kProtectedMark));
+    }
   }
 }
 

@@ -25,6 +25,12 @@ constexpr int kMenuBarRight = 35;
 constexpr int kEntryBarLeft = 43;
 constexpr int kEntryBarRight = 74;
 
+// Whether a protected entry's name is followed by a blank and
+// kProtectedMark (with the extended keys). The mark is plain ASCII, so that
+// it shows the same in every glyph set, ASCII alone included.
+enum class ProtectedMark { hidden, shown };
+constexpr char kProtectedMark = '*';
+
 // Rows 0-24, columns 0-78 in text_colour. Cursor and attribute stay.
 void fill_screen(Console& console, const MenuStore& store);
 // The frame in frame_colour. Cursor and attribute stay.
@@ -32,7 +38,8 @@ void draw_frame(Console& console, const MenuStore& store);
 // Rows 20-23, columns 1-77 in text_colour. Cursor and attribute stay.
 void clear_status_area(Console& console, const MenuStore& store);
 // Both list columns: bars, then names; menu 0-15, entry 0-15 or -1.
-void draw_lists(Console& console, const MenuStore& store, std::int8_t menu, std::int8_t entry);
+void draw_lists(Console& console, const MenuStore& store, std::int8_t menu, std::int8_t entry,
+                ProtectedMark mark = ProtectedMark::hidden);
 // Title, banner and key help in a cleared status area.
 void show_status(Console& console, const MenuStore& store);
 // The banner's row of the status area (console row 23) anew: the help line

@@ -94,6 +94,7 @@ class Terminal final : public TerminalBackend {
   }
   std::int64_t monotonic_ms() override { return steady_ms(); }
   void bell() override { bell_ = true; }
+  void repaint_all() override { shown_ = forgotten(shown_); }
   void restore() override;
   std::uint64_t cells_drawn() const override { return cells_drawn_; }
 
@@ -104,8 +105,7 @@ class Terminal final : public TerminalBackend {
   std::string leaving_at_any_time() const {
     Shown unknown;
     unknown.size = size_;
-    unknown.pen = CellStyle{kUnknownColour, kUnknownColour, true, true, true, true, true, false};
-    return leaving_frame(caps_.frame, unknown);
+    return leaving_frame(caps_.frame, forgotten(unknown));
   }
   bool too_small() const { return size_.rows < kNeeded.rows || size_.columns < kNeeded.columns; }
   // Waits at most timeout_ms (-1: no limit) for what the terminal sends and

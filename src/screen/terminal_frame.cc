@@ -349,6 +349,13 @@ Frame make_frame(const FrameCapabilities& caps, const Glyphs& glyphs, const Show
   return Frame{std::move(frame.out()), s, cells};
 }
 
+Shown forgotten(const Shown& shown) {
+  Shown unknown;
+  unknown.size = shown.size;
+  unknown.pen = CellStyle{kUnknownColour, kUnknownColour, true, true, true, true, true, false};
+  return unknown;
+}
+
 Frame too_small_frame(const FrameCapabilities& caps, const Shown& before, TerminalSize size,
                       TerminalSize needed) {
   FrameBuilder frame(caps, before);

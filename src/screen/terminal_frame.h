@@ -123,6 +123,11 @@ struct Frame {
 Frame make_frame(const FrameCapabilities& caps, const Glyphs& glyphs, const Shown& before,
                  const ConsoleView& next, TerminalSize size, bool bell);
 
+// What a terminal of `shown`'s size shows once another program may have
+// written to it: nothing is known but the size, so that the next frame
+// clears the terminal, sets the whole pen and draws every cell.
+Shown forgotten(const Shown& shown);
+
 // The frame that asks for a larger terminal, in place of the screen.
 Frame too_small_frame(const FrameCapabilities& caps, const Shown& before, TerminalSize size,
                       TerminalSize needed);

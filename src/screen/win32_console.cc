@@ -95,6 +95,10 @@ class Console final : public Win32Console {
   }
   std::int64_t monotonic_ms() override { return static_cast<std::int64_t>(GetTickCount64()); }
   void bell() override { bell_ = true; }
+  void repaint_all() override {
+    shown_.reset();
+    cursor_row_ = cursor_column_ = cursor_visible_ = -1;
+  }
   void restore() override;
 
   // From the control handler's thread: Ctrl-C or Ctrl-Break was pressed.

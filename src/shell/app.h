@@ -7,6 +7,7 @@
 
 #include "protocol/gate_report.h"
 #include "screen/console.h"
+#include "screen/line_editor.h"
 #include "store/codec.h"
 #include "store/data_file.h"
 #include "types/records.h"
@@ -54,6 +55,11 @@ struct App {
   bool help_shown = false;
   FindLine find{};
 };
+
+// The keys the fields and dialogs of this run take.
+inline FieldKeys field_keys(const App& app) {
+  return app.extended_keys ? FieldKeys::extended : FieldKeys::classic;
+}
 
 // The highlight: a menu, and an entry or -1 while the menu column has the focus.
 struct Selection {

@@ -6,6 +6,7 @@
 
 #include "screen/line_editor.h"
 #include "screen/painter.h"
+#include "types/keys.h"
 
 namespace vx {
 
@@ -49,10 +50,13 @@ Reaction help_command(App& app, const Selection& selection) {
   show_prompt(con, app.store, 3, 21, "Help Line (Enter ends it; empty for none):");
   // On the banner's row, where it shows, from the frame on.
   con.move_cursor(2, 23);
-  edit_line(con, attribute_of(app.store.text_colour), line, sizeof line);
-  *help = line;
+  const KeyCode ended =
+      edit_line(con, attribute_of(app.store.text_colour), line, sizeof line, field_keys(app));
   // The banner's row is drawn anew for the highlight after the status area.
   app.help_shown = true;
+  // Esc leaves the help line as it was, and nothing to save.
+  if (ended == key::kEsc) return Reaction{.repaint_status = true};
+  *help = line;
   return Reaction{.repaint_status = true, .save = true};
 }
 

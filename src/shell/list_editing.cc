@@ -8,6 +8,7 @@
 
 #include "forms/entry_forms.h"
 #include "screen/painter.h"
+#include "types/keys.h"
 
 namespace vx {
 
@@ -52,24 +53,52 @@ void move_slot(Slots& slots, int from, int to) {
 
 // Edits the selected slot until it has a name; the empty slot becomes a new
 // record. Slots beyond the empty one are left alone: a name there would leave
-// a gap.
-Reaction edit_selected(App& app, const Selection& selection) {
+// a gap. `opened`: Insert opened the slot for this edit. Esc (extended keys)
+// puts the record back as it was before the first form, and takes out a
+// record that the slot became or Insert opened, with its help line, so that
+// the store is as before the command.
+Reaction edit_selected(App& app, const Selection& selection, bool opened) {
   MenuStore& store = app.store;
+  HelpLines& help = app.data_file.help();
+  const FieldKeys keys = field_keys(app);
+  const Reaction left{.repaint_status = true};
   int m = selection.menu_index;
   if (selection.item_index < 0) {
     if (m > store.menu_count) return Reaction{};
+    const bool made = opened || m == store.menu_count;
     if (m == store.menu_count) ++store.menu_count;
+    const MenuEntry before = store.menus[m];
     do {
-      edit_menu_name(app.console, store, store.menus[m]);
+      if (edit_menu_name(app.console, store, store.menus[m], keys) == key::kEsc) {
+        store.menus[m] = before;
+        if (made) {
+          close_slot(store.menus, m);
+          close_slot(store.items, m);
+          close_slot(help.menus, m);
+          close_slot(help.entries, m);
+          --store.menu_count;
+        }
+        return left;
+      }
     } while (!named(store.menus[m].name));
   } else {
     MenuEntry& menu = store.menus[m];
     int k = selection.item_index;
     // Entries belong to a menu: none are made for an unnamed menu slot.
     if (m >= store.menu_count || k > menu.item_count) return Reaction{};
+    const bool made = opened || k == menu.item_count;
     if (k == menu.item_count) ++menu.item_count;
+    const ProgramEntry before = store.items[m][k];
     do {
-      edit_program_entry(app.console, store, store.items[m][k]);
+      if (edit_program_entry(app.console, store, store.items[m][k], keys) == key::kEsc) {
+        store.items[m][k] = before;
+        if (made) {
+          close_slot(store.items[m], k);
+          close_slot(help.entries[m], k);
+          --menu.item_count;
+        }
+        return left;
+      }
     } while (!named(store.items[m][k].name));
   }
   return Reaction{.repaint_status = true, .save = true};
@@ -125,14 +154,30 @@ Reaction insert_here(App& app, const Selection& selection) {
     open_slot(app.data_file.help().entries[m], k);
     ++menu.item_count;
   }
-  // The slot is open even where no name was edited into it.
-  Reaction reaction = edit_selected(app, selection);
-  reaction.save = true;
-  return reaction;
+  return edit_selected(app, selection, true);
 }
 
 Reaction edit_here(App& app, const Selection& selection) {
-  return edit_selected(app, selection);
+  return edit_selected(app, selection, false);
+}
+
+Reaction move_here(App& app, Selection& selection, int by) {
+  const MenuStore& store = app.store;
+  const int m = selection.menu_index;
+  if (selection.item_index < 0) {
+    const int to = m + by;
+    if (m >= store.menu_count || to < 0 || to >= store.menu_count) return Reaction{};
+    move_menu(app, m, to);
+    selection.menu_index = static_cast<std::int8_t>(to);
+  } else {
+    const int k = selection.item_index;
+    const int to = k + by;
+    const int count = store.menus[m].item_count;
+    if (m >= store.menu_count || k >= count || to < 0 || to >= count) return Reaction{};
+    move_entry(app, m, k, to);
+    selection.item_index = static_cast<std::int8_t>(to);
+  }
+  return Reaction{.save = true};
 }
 
 void move_menu(App& app, int from, int to) {

@@ -1,6 +1,6 @@
-// Insert, Delete and Edit of menus and entries, in place, in memory. In the
-// menu column they act on whole menus, which carry their row of entries with
-// them; in the entry column on the entries of the current menu.
+// Insert, Delete, Edit and Move of menus and entries, in place, in memory.
+// In the menu column they act on whole menus, which carry their row of
+// entries with them; in the entry column on the entries of the current menu.
 //
 // Invariant kept: slots 0 to count - 1 hold named records in order; every slot
 // from the count to 15 is all zero bytes. The help lines of the data file
@@ -15,10 +15,17 @@ namespace vx {
 
 // The commands themselves, once the configuration gate has let them
 // through: the main loop's command table asks for it first. Each leaves the
-// saving to the main loop.
+// saving to the main loop. With the extended keys Esc leaves the form of
+// Insert and Edit: the record as it was, a record made for the form taken
+// out again, and nothing to save.
 Reaction insert_here(App& app, const Selection& selection);
 Reaction delete_here(App& app, const Selection& selection);
 Reaction edit_here(App& app, const Selection& selection);
+
+// Moves the selected menu or entry one slot up (by -1) or down (by 1), past
+// its neighbour, the highlight with it. Nothing moves beyond the first or
+// the last, nor the empty slot.
+Reaction move_here(App& app, Selection& selection, int by);
 
 // Moves a menu, with its row of entries, from slot `from` to slot `to` of
 // the named menus, the menus between moving one slot towards `from`; or an

@@ -22,20 +22,27 @@ namespace vx {
 
 namespace {
 
+// The extended keys mark protected entries.
+ProtectedMark protected_mark(const App& app) {
+  return app.extended_keys ? ProtectedMark::shown : ProtectedMark::hidden;
+}
+
 // The lists and, below them, the highlighted item's help line.
 void draw_highlight(App& app, const Selection& selection) {
-  draw_lists(app.console, app.store, selection.menu_index, selection.item_index);
+  draw_lists(app.console, app.store, selection.menu_index, selection.item_index,
+             protected_mark(app));
   draw_help_line(app, selection);
 }
 
 // Launches an entry after its protection check; the menu, entry and the
 // exit entry all go through here.
 Reaction launch(App& app, const ProgramEntry& entry, std::int8_t menu, std::int8_t item) {
-  if (!protection_check(app.console, app.store, app.data_file.passwords(), entry, app.gate_record))
+  if (!protection_check(app.console, app.store, app.data_file.passwords(), entry, app.gate_record,
+                        field_keys(app)))
     return {};
-  return Reaction{
-      .repaint_status = true,
-      .end = write_launch_script(app.console, app.store, entry, menu, item, app.kiosk) == 1};
+  return Reaction{.repaint_status = true,
+                  .end = write_launch_script(app.console, app.store, entry, menu, item, app.kiosk,
+                                             false, field_keys(app)) == 1};
 }
 
 // Quit ends the menu once the Exit to Dos entry's password check has passed,
@@ -44,11 +51,13 @@ Reaction launch(App& app, const ProgramEntry& entry, std::int8_t menu, std::int8
 Reaction quit(App& app) {
   const ProgramEntry& exit_entry = app.store.exit_entry;
   if (!protection_check(app.console, app.store, app.data_file.passwords(), exit_entry,
-                        app.gate_record))
+                        app.gate_record, field_keys(app)))
     return {};
-  const bool written =
-      write_launch_script(app.console, app.store, exit_entry, 0, -1, app.kiosk, true) == 1;
-  app.quit_without_script = !written;
+  const int written = write_launch_script(app.console, app.store, exit_entry, 0, -1, app.kiosk,
+                                          true, field_keys(app));
+  // Esc at the exit entry's arguments: the user chose to stay.
+  if (written == kLaunchCancelled) return Reaction{.repaint_status = true};
+  app.quit_without_script = written != 1;
   return Reaction{.repaint_status = true, .end = true};
 }
 
@@ -84,23 +93,27 @@ Reaction screen_saver(App& app, Selection& selection) {
   const ProgramEntry& saver = app.store.saver_entry;
   // An unprotected screen saver starts without touching the status area.
   if (flag_yes(saver.protected_) &&
-      !protection_check(app.console, app.store, app.data_file.passwords(), saver,
-                        app.gate_record)) {
+      !protection_check(app.console, app.store, app.data_file.passwords(), saver, app.gate_record,
+                        field_keys(app))) {
     return {};
   }
-  return Reaction{.repaint_status = true,
-                  .end = write_launch_script(app.console, app.store, saver, selection.menu_index,
-                                             selection.item_index, app.kiosk) == 1};
+  return Reaction{
+      .repaint_status = true,
+      .end = write_launch_script(app.console, app.store, saver, selection.menu_index,
+                                 selection.item_index, app.kiosk, false, field_keys(app)) == 1};
 }
 
 Reaction colours(App& app, Selection&) {
-  configure_colours(app.console, app.store, app.mono);
+  configure_colours(app.console, app.store, app.mono, field_keys(app));
   return Reaction{.repaint_status = true, .save = true};
 }
 
 Reaction menu_config(App& app, Selection&) {
-  configure_menu(app.console, app.store, app.config_unlocked, app.data_file.passwords());
-  return Reaction{.repaint_status = true, .save = true};
+  // Left with Esc: the store is as it was, and nothing is saved.
+  return Reaction{.repaint_status = true,
+                  .save = configure_menu(app.console, app.store, app.config_unlocked,
+                                         app.data_file.passwords(), hash_password,
+                                         field_keys(app))};
 }
 
 Reaction insert(App& app, Selection& selection) {
@@ -163,6 +176,19 @@ Reaction help(App& app, Selection& selection) {
   return help_command(app, selection);
 }
 
+Reaction move_up(App& app, Selection& selection) {
+  return move_here(app, selection, -1);
+}
+
+Reaction move_down(App& app, Selection& selection) {
+  return move_here(app, selection, 1);
+}
+
+Reaction redraw(App& app, Selection&) {
+  app.console.repaint_all();
+  return {};
+}
+
 using Handler = Reaction (*)(App&, Selection&);
 
 // What a command of the table changes: nothing; the menus in the data file
@@ -219,6 +245,11 @@ constexpr CommandRow kCommandTable[] = {
     {key::kF1,     Command::keys_screen,  keys_screen,  Changes::nothing,    false, true},
     {'H',          Command::help,         help,         Changes::help_lines, true,  true},
     {'h',          Command::help,         help,         Changes::help_lines, true,  true},
+    {key::kCtrlUp, Command::move_up,      move_up,      Changes::menus,      true,  true},
+    {'+',          Command::move_up,      move_up,      Changes::menus,      true,  true},
+    {key::kCtrlDown, Command::move_down,  move_down,    Changes::menus,      true,  true},
+    {'-',          Command::move_down,    move_down,    Changes::menus,      true,  true},
+    {key::kCtrlL,  Command::redraw,       redraw,       Changes::nothing,    false, true},
 };
 // clang-format on
 
@@ -258,7 +289,7 @@ Reaction run_command(App& app, Selection& selection, KeyCode key) {
     if (!refusal.empty()) return Reaction{.message = std::move(refusal), .repaint_status = true};
   }
   if (row->gated && !configuration_gate(app.console, app.store, app.data_file.passwords(),
-                                        app.config_unlocked, app.gate_record)) {
+                                        app.config_unlocked, app.gate_record, field_keys(app))) {
     return {};
   }
   return row->run(app, selection);

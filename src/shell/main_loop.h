@@ -26,6 +26,9 @@ enum class Command {
   find,         // /, F3: the find line (extended keys)
   keys_screen,  // F1: the keys screen (extended keys)
   help,         // H, h: edit the highlighted item's help line (extended keys)
+  move_up,      // Ctrl-Up, +: the menu or entry one slot up (extended keys)
+  move_down,    // Ctrl-Down, -: one slot down (extended keys)
+  redraw,       // Ctrl-L: the whole screen sent again (extended keys)
   none,         // not in the table: the bell
 };
 

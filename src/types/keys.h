@@ -11,7 +11,10 @@ namespace vx::key {
 
 constexpr KeyCode kBackspace = 0x0008;
 constexpr KeyCode kTab = 0x0009;
+// Ctrl with a letter gives the letter's control character.
+constexpr KeyCode kCtrlL = 0x000C;
 constexpr KeyCode kEnter = 0x000D;
+constexpr KeyCode kCtrlU = 0x0015;
 constexpr KeyCode kEsc = 0x001B;
 constexpr KeyCode kF1 = 0x3B00;
 constexpr KeyCode kF2 = 0x3C00;
@@ -32,6 +35,9 @@ constexpr KeyCode kDown = 0x5000;
 constexpr KeyCode kPageDown = 0x5100;
 constexpr KeyCode kInsert = 0x5200;
 constexpr KeyCode kDelete = 0x5300;
+// Ctrl with Up and Down, as the PC keyboard gives them.
+constexpr KeyCode kCtrlUp = 0x8D00;
+constexpr KeyCode kCtrlDown = 0x9100;
 
 // A key that no command uses, for terminal keys without a meaning here
 // (F10, shifted arrows, ...). The menu answers it with the bell, as it does
