@@ -2,6 +2,8 @@
 // and the classic keys left as they were without them.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -230,6 +232,31 @@ TEST(KeysScreen, ShowsTheKeysAndPutsEveryCellBack) {
   EXPECT_EQ(s.console.grid(), finding);
   EXPECT_TRUE(s.app.find.open);
 }
+
+#ifdef VELMARIX_MAN_DIR
+// velmarix(1) shows the keys screen as it is, line for line.
+TEST(KeysScreen, TheManualHoldsTheSameText) {
+  std::ifstream manual(VELMARIX_MAN_DIR "/velmarix.1");
+  ASSERT_TRUE(manual) << VELMARIX_MAN_DIR "/velmarix.1";
+  std::vector<std::string> block;
+  bool inside = false;
+  for (std::string line; std::getline(manual, line);) {
+    if (line == "The keys screen reads:") inside = true;
+    if (!inside) continue;
+    if (line == ".fi") break;
+    if (line.empty() || line[0] == '.' || line == "The keys screen reads:") continue;
+    for (std::size_t at; (at = line.find("\\-")) != std::string::npos;) line.erase(at, 1);
+    block.push_back(line);
+  }
+  std::vector<std::string> expected;
+  for (const KeysLine& line : keys_screen_lines()) {
+    std::string text = line.what == nullptr ? line.keys : "  " + std::string(line.keys);
+    if (line.what != nullptr) text += std::string(19 - std::strlen(line.keys), ' ') + line.what;
+    expected.push_back(text);
+  }
+  EXPECT_EQ(block, expected);
+}
+#endif
 
 // Without keys = extended the new keys ring the bell and change nothing,
 // and every other key does what it did.
