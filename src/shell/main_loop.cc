@@ -110,10 +110,10 @@ Reaction colours(App& app, Selection&) {
 
 Reaction menu_config(App& app, Selection&) {
   // Left with Esc: the store is as it was, and nothing is saved.
-  return Reaction{.repaint_status = true,
-                  .save = configure_menu(app.console, app.store, app.config_unlocked,
-                                         app.data_file.passwords(), hash_password,
-                                         field_keys(app))};
+  return Reaction{
+      .repaint_status = true,
+      .save = configure_menu(app.console, app.store, app.config_unlocked, app.data_file.passwords(),
+                             hash_password, field_keys(app))};
 }
 
 Reaction insert(App& app, Selection& selection) {
