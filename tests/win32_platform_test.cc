@@ -1,6 +1,7 @@
 // What only Windows has: the code page that cmd reads the launch script in,
-// and the rights list that keeps a new script its user's alone. Built on
-// every system, holding tests only on Windows.
+// the script's lines as cmd takes them, and the rights list that keeps a new
+// script its user's alone. Built on every system, holding tests only on
+// Windows.
 #ifdef _WIN32
 #include <windows.h>
 // After windows.h, which they need.
@@ -10,6 +11,7 @@
 #include <filesystem>
 
 #include "launch/current_location.h"
+#include "launch/launch_script.h"
 #include "menu_fixture.h"
 #include "store/replace_file.h"
 
@@ -46,6 +48,28 @@ TEST_F(Win32Platform, TheFolderIsNamedInTheConsolesCodePage) {
     ASSERT_GE(here->directory.size(), tail.size());
     EXPECT_EQ(here->directory.substr(here->directory.size() - tail.size()), tail);
   }
+}
+
+// The launch script is cmd's to run: an entry's name and the menu's folder
+// go into it as text, whatever they hold, and the script comes back.
+TEST_F(Win32Platform, TheLaunchScriptNamesEverythingAsTextForCmd) {
+  std::filesystem::create_directory("R&D 100%");
+  std::filesystem::current_path("R&D 100%");
+  test::Screen screen;
+  ProgramEntry entry{};
+  set_text(entry.name, "A&B 50% > x");
+  set_text(entry.drive, "c");
+  set_text(entry.execute, "echo a&b");
+  set_text(entry.return_to_menu, "y");
+  ASSERT_EQ(write_launch_script(screen.console, screen.app.store, entry, 1, 2, false), 1);
+  const Bytes bytes = read_bytes("batch.bat");
+  const std::vector<std::string> lines = split_script(std::string(bytes.begin(), bytes.end()));
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[2], "echo Loading A^&B 50%% ^> x . . .");
+  EXPECT_EQ(lines[5], "echo a&b");
+  const std::string back = "\\R^&D 100%%";
+  ASSERT_GE(lines[7].size(), back.size());
+  EXPECT_EQ(lines[7].substr(lines[7].size() - back.size()), back);
 }
 
 // Whether the program runs under wine, which answers a file's rights list
