@@ -271,6 +271,9 @@ int main() {
   }
 
   const std::wstring data_path = joined(folder, widen(vx::kDataFileName));
+  if (const std::string problem = vx::data_file_place_problem(utf8(data_path)); !problem.empty()) {
+    return fail(problem);
+  }
   if (exists(data_path)) {
     say(utf8(data_path) + " already exists; it was left unchanged" +
         (sample ? " and the sample menus were not added" : "") + ".\n");

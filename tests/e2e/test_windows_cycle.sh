@@ -1,8 +1,8 @@
 # The Windows build under wine: VXSETUP.COM makes a menu folder with M.BAT
-# and a data file and leaves an existing data file alone; then cmd runs
-# M.BAT: the menu paints, Enter starts an entry that writes a file, the menu
-# comes back on the same menu and entry (Enter there starts the same entry
-# again), and Quit ends cmd.
+# and a data file, leaves an existing data file alone and takes no folder
+# for one; then cmd runs M.BAT: the menu paints, Enter starts an entry that
+# writes a file, the menu comes back on the same menu and entry (Enter
+# there starts the same entry again), and Quit ends cmd.
 #
 # The Windows build folder is $VELMARIX_WINDOWS_BUILD_DIR (tests/CMakeLists.txt
 # passes it); the test skips without it or without wine64. The wine prefix is
@@ -78,6 +78,15 @@ cp "$WINDOWS_BUILD/VXSETUP.COM" "$TMP/lone/"
 grep -q "velmarix.exe is not beside VXSETUP.COM" "$TMP/setup.txt" ||
   fail "VXSETUP.COM did not say what is missing: $(cat "$TMP/setup.txt")"
 [ -e "$TMP/made" ] && fail "VXSETUP.COM made a folder without velmarix.exe"
+
+# A folder in the data file's place is no data file to keep: VXSETUP.COM
+# says what it is, fails and writes no M.BAT.
+mkdir -p "$TMP/odd/velmarix.dat"
+(cd "$TMP" && run_wine "$WINDOWS_BUILD/VXSETUP.COM" "$(windows_path "$TMP/odd")") >"$TMP/setup.txt" 2>&1 &&
+  fail "VXSETUP.COM took a folder for a data file: $(cat "$TMP/setup.txt")"
+grep -qF "velmarix.dat is a folder, not a data file" "$TMP/setup.txt" ||
+  fail "VXSETUP.COM did not say the data file is a folder: $(cat "$TMP/setup.txt")"
+[ -e "$TMP/odd/M.BAT" ] && fail "VXSETUP.COM wrote M.BAT beside a folder named velmarix.dat"
 
 # Two menus; the entries of the second write which of them ran into the menu
 # folder, where batch.bat lies (%~dp0).
