@@ -3,7 +3,8 @@
 // wrapper accepts, and the one line the wrapper hands to /bin/sh must be the
 // entry's own command, followed by what was typed at the Arguments prompt
 // when the entry asks for arguments: no name, drive or directory may move
-// text of its own onto that line.
+// text of its own onto that line. The script written for cmd must give cmd
+// every other line as plain text, the same text the wrapper reads.
 //
 // Input: three choice bytes, the typed text, then the data file.
 //   byte 0  bit 0: reset highlight; bits 1-2: which menu folder; bits 4-7:
@@ -78,6 +79,35 @@ bool shell_words_of_quoted(const std::string& quoted, std::vector<std::string>& 
   return true;
 }
 
+// Reads a batch line the way cmd does, for a line meant as text: first a
+// doubled percent sign gives one, then a caret makes the next character
+// plain. Fails (returns false) where cmd would act on a character: a lone
+// percent sign, a special character standing on its own, a caret at the end.
+// Gives the text cmd is left with.
+bool cmd_reading(const std::string& line, std::string& text) {
+  std::string expanded;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '%') {
+      if (i + 1 == line.size() || line[i + 1] != '%') return false;
+      ++i;
+    }
+    expanded += line[i];
+  }
+  text.clear();
+  for (std::size_t i = 0; i < expanded.size(); ++i) {
+    const char c = expanded[i];
+    if (c == '^') {
+      if (i + 1 == expanded.size()) return false;
+      text += expanded[++i];
+    } else if (std::string("&|<>()\"").find(c) != std::string::npos) {
+      return false;
+    } else {
+      text += c;
+    }
+  }
+  return true;
+}
+
 void check_entry(const vx::ProgramEntry& entry, const std::string& typed,
                  const vx::MenuLocation& here, bool reset, std::int8_t menu, std::int8_t item) {
   if (!vx::launchable(entry)) {
@@ -115,6 +145,26 @@ void check_entry(const vx::ProgramEntry& entry, const std::string& typed,
   std::vector<std::string> words;
   FUZZ_CHECK(shell_words_of_quoted(quoted, words));
   FUZZ_CHECK(words == blank_separated_words(typed));
+
+  // cmd: the same lines, the command line as it is and every other one as
+  // text that cmd reads back to the wrapper's line.
+  const vx::Bytes wrapper_bytes = vx::launch_script_bytes(entry, typed, here, reset, menu, item);
+  const vx::Bytes cmd_bytes =
+      vx::launch_script_bytes(entry, typed, here, reset, menu, item, vx::ScriptReader::cmd);
+  const std::vector<std::string> wrapper_lines =
+      vx::split_script(std::string(wrapper_bytes.begin(), wrapper_bytes.end()));
+  const std::vector<std::string> cmd_lines =
+      vx::split_script(std::string(cmd_bytes.begin(), cmd_bytes.end()));
+  FUZZ_CHECK(cmd_lines.size() == wrapper_lines.size());
+  for (std::size_t i = 0; i < cmd_lines.size(); ++i) {
+    if (i == static_cast<std::size_t>(vx::kCommandLineNumber - 1)) {
+      FUZZ_CHECK(cmd_lines[i] == wrapper_lines[i]);
+      continue;
+    }
+    std::string text;
+    FUZZ_CHECK(cmd_reading(cmd_lines[i], text));
+    FUZZ_CHECK(text == wrapper_lines[i]);
+  }
 }
 
 }  // namespace

@@ -21,6 +21,44 @@ TEST(SecondsField, ParsesAndClamps) {
   for (const auto& c : cases) EXPECT_EQ(parse_seconds(c.text), c.seconds) << '"' << c.text << '"';
 }
 
+// The field takes no key that would make its number run past 32767: the
+// key rings the bell as one past the field's end, typed or pasted, and what
+// was there stays. A minus sign is taken, and reads as 0.
+TEST(SecondsField, AKeyPastTheLongestDelayRingsAndIsNotTaken) {
+  const struct {
+    std::string typed;
+    bool pasted;
+    const char* field;
+    int bells;
+    int seconds;
+  } cases[] = {
+      {"99999", false, "9999 ", 1, 9999},  {"32768", false, "3276 ", 1, 3276},
+      {"32767", false, "32767", 0, 32767}, {"400001", false, "4000 ", 2, 4000},
+      {"40000", true, "4000 ", 1, 4000},   {"-9999", false, "-9999", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed + (c.pasted ? " pasted" : " typed"));
+    test::Screen s;
+    s.app.config_unlocked = true;
+    std::vector<KeyCode> keys = {key::kEnter, key::kEnter, key::kEnter, ' '};
+    for (int i = 0; i < 8; ++i) keys.push_back(key::kEnter);  // the exit entry form
+    keys.push_back(key::kBackspace);                          // the 0 the field starts with
+    for (KeyCode k : keys) s.backend.push_key(k);
+    if (c.pasted) {
+      s.backend.push_paste(c.typed);
+    } else {
+      for (char k : c.typed) s.backend.push_key(static_cast<KeyCode>(k));
+    }
+    s.backend.push_key(key::kEnter);
+    EXPECT_THROW(
+        configure_menu(s.console, s.app.store, s.app.config_unlocked, s.app.data_file.passwords()),
+        HeadlessBackend::ScriptEnded);
+    EXPECT_EQ(s.row(22).substr(71, 5), c.field);
+    EXPECT_EQ(s.backend.bells(), c.bells);
+    EXPECT_EQ(s.app.store.saver_seconds, c.seconds);
+  }
+}
+
 TEST(ColourRules, ColourDisplaySteps) {
   const struct {
     KeyCode key;

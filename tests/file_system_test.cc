@@ -120,6 +120,21 @@ TEST_F(FileSystemTest, WhatCannotBeReplacedIsRefusedAndLeftAsItWas) {
   }
 }
 
+// The set-up programs make a data file where there is none and keep one
+// that is there; a folder in its place is neither, and is said to be one.
+TEST_F(FileSystemTest, AFolderInTheDataFilesPlaceIsNamedAsOne) {
+  const std::string path = "menu/velmarix.dat";
+  std::filesystem::create_directory("menu");
+  EXPECT_EQ(data_file_place_problem(path), "");
+  write_bytes(path, {'o', 'l', 'd'});
+  EXPECT_EQ(data_file_place_problem(path), "");
+  std::filesystem::remove(path);
+  std::filesystem::create_directory(path);
+  EXPECT_EQ(data_file_place_problem(path),
+            "menu/velmarix.dat is a folder, not a data file; remove or rename it, or choose "
+            "another folder.");
+}
+
 // cmd holds the script it runs open until it ends, and the script's last
 // line starts the menu again: the next script is written all the same, and
 // a shorter one leaves nothing of the longer one behind.

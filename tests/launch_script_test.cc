@@ -72,6 +72,56 @@ TEST(LaunchScript, BuiltInEntriesAndTheRootDirectory) {
             "\r\nc:\r\ncd \\\r\nm \xB4 \xB2");
 }
 
+// cmd takes a batch line's special characters as text only after a caret,
+// and a percent sign only doubled; a quote after a caret opens no quoted
+// stretch, in which the carets after it would stay as they are.
+TEST(CmdText, EverySpecialCharacterIsPlain) {
+  const struct {
+    const char *text, *escaped;
+  } cases[] = {
+      {"Editor", "Editor"},
+      {"A&B 50% > x", "A^&B 50%% ^> x"},
+      {"R&D 100%", "R^&D 100%%"},
+      {"a|b<c>d", "a^|b^<c^>d"},
+      {"(x) ^ y", "^(x^) ^^ y"},
+      {"say \"a & b\"", "say ^\"a ^& b^\""},
+      {"%PATH% %1 %~dp0", "%%PATH%% %%1 %%~dp0"},
+      // A caret at the end would join the next line to this one.
+      {"up^", "up^^"},
+      // Special only with delayed expansion, which nothing turns on.
+      {"!bang! ;=,", "!bang! ;=,"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cmd_text(c.text), c.escaped) << c.text;
+}
+
+// For cmd the name, the drives and the folders are text; the command line
+// is the one meant to run, and runs as the entry and the typed arguments
+// have it. Without a special character the script is the one m gets.
+TEST(LaunchScript, ForCmdEveryLineButTheCommandLineIsText) {
+  const struct {
+    ProgramEntry entry;
+    const char* typed;
+    MenuLocation here;
+    std::string script;
+  } cases[] = {
+      {entry("A&B 50% > x", "z", "R&D 100%", "echo a&b", "y", "y", "y"), "> out %1",
+       MenuLocation{'c', "menus\\(1) R&D 100%"},
+       "@echo off\r\ncls\r\necho Loading A^&B 50%% ^> x . . .\r\nz:\r\ncd \\R^&D 100%%\r\n"
+       "echo a&b > out %1\r\npause\r\nc:\r\ncd \\menus\\^(1^) R^&D 100%%\r\nm \xB2 \xB5"},
+      {entry("|x^", "&", "a\"b", "run", "n", "n", "n"), "", MenuLocation{'c', ""},
+       "@echo off\r\ncls\r\necho Loading ^|x^^ . . .\r\n^&:\r\ncd \\a^\"b\r\nrun"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry.name);
+    EXPECT_EQ(text(launch_script_bytes(c.entry, c.typed, c.here, false, 2, 5, ScriptReader::cmd)),
+              c.script);
+  }
+  const ProgramEntry plain = entry("Editor", "c", "UTIL\\EDIT", "edit", "y", "n", "n");
+  EXPECT_EQ(launch_script_bytes(plain, "", {'c', "MENU"}, false, 2, 5, ScriptReader::cmd),
+            launch_script_bytes(plain, "", {'c', "MENU"}, false, 2, 5));
+}
+
 TEST(LaunchScript, WorkingDirectoryInBackslashFormNeverCut) {
   EXPECT_EQ(dos_directory("/"), "");
   EXPECT_EQ(dos_directory("/home/ann/menu"), "home\\ann\\menu");

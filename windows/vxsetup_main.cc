@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "protocol/batch_wrapper.h"
+#include "store/batch_path.h"
 #include "store/codec.h"
 #include "store/data_file.h"
 #include "store/replace_file.h"
@@ -152,30 +153,6 @@ std::string store_path(const std::wstring& path) {
   return text;
 }
 
-bool is_ascii(const std::wstring& text) {
-  for (wchar_t c : text) {
-    if (c >= 0x80) return false;
-  }
-  return true;
-}
-
-// The menu program's path as M.BAT names it. cmd reads the batch file in the
-// console's code page of the moment it runs, so plain ASCII is best: the path
-// itself, else its short name. Only then the code page of now, which holds
-// while nobody changes it with chcp. Empty when no form fits.
-std::string path_for_batch(const std::wstring& path) {
-  if (is_ascii(path)) return utf8(path);
-  const std::wstring short_path = filled_path(
-      [&path](wchar_t* out, DWORD size) { return GetShortPathNameW(path.c_str(), out, size); });
-  if (!short_path.empty() && is_ascii(short_path)) return utf8(short_path);
-  const UINT code_page = console_code_page();
-  BOOL lost = FALSE;
-  const int size = WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, path.data(),
-                                       static_cast<int>(path.size()), nullptr, 0, nullptr, &lost);
-  if (size == 0 || lost) return std::string();
-  return to_code_page(path, code_page);
-}
-
 // Makes a folder and the missing ones above it.
 bool make_folders(const std::wstring& folder, DWORD& error) {
   if (CreateDirectoryW(folder.c_str(), nullptr)) return true;
@@ -272,7 +249,10 @@ int main() {
     return fail("velmarix.exe is not beside VXSETUP.COM (looked for " + utf8(program) +
                 "); put the two programs in one folder.");
   }
-  const std::string program_text = path_for_batch(program);
+  // cmd reads M.BAT in the console's code page of the moment it runs, which
+  // chcp may change: plain ASCII is best.
+  const std::string program_text =
+      vx::path_in_batch(program, console_code_page(), vx::BatchLife::kept).value_or("");
   if (program_text.empty()) {
     return fail("the path " + utf8(program) + " cannot be written in the console's code page " +
                 std::to_string(console_code_page()) +
@@ -291,6 +271,9 @@ int main() {
   }
 
   const std::wstring data_path = joined(folder, widen(vx::kDataFileName));
+  if (const std::string problem = vx::data_file_place_problem(utf8(data_path)); !problem.empty()) {
+    return fail(problem);
+  }
   if (exists(data_path)) {
     say(utf8(data_path) + " already exists; it was left unchanged" +
         (sample ? " and the sample menus were not added" : "") + ".\n");

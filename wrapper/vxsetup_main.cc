@@ -484,6 +484,10 @@ int main(int argc, char** argv) {
   }
 
   const std::string data_path = folder + "/" + vx::kDataFileName;
+  if (const std::string problem = vx::data_file_place_problem(data_path); !problem.empty()) {
+    std::fprintf(stderr, "vxsetup: %s\n", problem.c_str());
+    return 1;
+  }
   struct stat info;
   if (::lstat(data_path.c_str(), &info) == 0) {
     std::printf("%s already exists; it was left unchanged%s.\n", data_path.c_str(),

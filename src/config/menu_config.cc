@@ -1,6 +1,7 @@
 // The configuration dialog.
 #include "config/menu_config.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -13,17 +14,31 @@
 
 namespace vx {
 
-std::int16_t parse_seconds(const char* text) {
+namespace {
+
+constexpr long kLongestDelay = 32767;
+
+// The number a delay field reads as, signed; past kLongestDelay it stops at
+// kLongestDelay + 1.
+long typed_delay(const char* text) {
   while (*text == ' ') ++text;
   bool negative = false;
   if (*text == '+' || *text == '-') negative = *text++ == '-';
   long value = 0;
   for (; *text >= '0' && *text <= '9'; ++text) {
-    value = value * 10 + (*text - '0');
-    if (value > 32767) value = 32767;
+    value = std::min(value * 10 + (*text - '0'), kLongestDelay + 1);
   }
-  if (negative) value = 0;
-  return static_cast<std::int16_t>(value);
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+std::int16_t parse_seconds(const char* text) {
+  return static_cast<std::int16_t>(std::clamp(typed_delay(text), 0L, kLongestDelay));
+}
+
+bool seconds_fit(const char* text) {
+  return typed_delay(text) <= kLongestDelay;
 }
 
 namespace {
@@ -118,7 +133,8 @@ bool run_dialog(Console& con, MenuStore& store, Passwords& passwords, PasswordHa
   std::string seconds = std::to_string(store.saver_seconds);
   char text[6] = {};
   seconds.copy(text, sizeof text - 1);
-  if (edit_line(con, attribute_of(store.text_colour), text, sizeof text, keys) == key::kEsc) {
+  if (edit_checked_line(con, attribute_of(store.text_colour), text, sizeof text, seconds_fit,
+                        keys) == key::kEsc) {
     return false;
   }
   store.saver_seconds = parse_seconds(text);

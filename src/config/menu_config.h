@@ -16,6 +16,10 @@ namespace vx {
 // Reads a delay as typed: leading blanks, an optional sign, digits up to the
 // first non-digit. Clamped into 0-32767, so it is never negative.
 std::int16_t parse_seconds(const char* text);
+// Whether the delay field takes the text: not once it reads as more than
+// 32767 seconds, so the key that would make it so rings the bell instead.
+// A minus sign is taken, and gives 0 (never).
+bool seconds_fit(const char* text);
 
 // Makes the hash of a typed password, "" when none can be made.
 using PasswordHasher = std::string (*)(const char* clear);

@@ -11,8 +11,9 @@ namespace vx {
 // is one drive, C, and the path is never cut: a cut path would strand the
 // user; a folder that has gone away gives the root. On Windows the real
 // drive letter and folder, in the console's code page, which cmd reads the
-// script in; nothing when no drive line can reach the folder (a share) or
-// the code page cannot spell its name.
+// script in, by its short (8.3) name where the code page cannot spell the
+// long one; nothing when no drive line can reach the folder (a share) or no
+// name of it is in the code page (a volume without short names).
 std::optional<MenuLocation> current_location();
 
 }  // namespace vx

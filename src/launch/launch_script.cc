@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "launch/script_reader.h"
 #include "screen/line_editor.h"
 #include "screen/painter.h"
 #include "store/replace_file.h"
@@ -61,8 +62,9 @@ int write_launch_script(Console& console, const MenuStore& store, const ProgramE
   }
   const std::string typed = kiosk ? quote_arguments(arguments) : std::string(arguments);
   // Without a way back the menu's own location is never written.
-  Bytes script = launch_script_bytes(entry, typed, here.value_or(MenuLocation{'c', ""}),
-                                     flag_yes(store.reset_highlight), menu_index, item_index);
+  Bytes script =
+      launch_script_bytes(entry, typed, here.value_or(MenuLocation{'c', ""}),
+                          flag_yes(store.reset_highlight), menu_index, item_index, script_reader());
   // A script that was only partly written must never run, so any failure is
   // reported the same way: the menu stays and nothing is launched.
   if (!write_script(kLaunchScriptName, script).ok()) {

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "store/codec.h"
 #include "types/lines.h"
@@ -117,29 +118,47 @@ bool launchable(const ProgramEntry& entry) {
   return true;
 }
 
+std::string cmd_text(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '%') {
+      out += "%%";
+      continue;
+    }
+    if (std::string_view("&|<>^()\"").find(c) != std::string_view::npos) out += '^';
+    out += c;
+  }
+  return out;
+}
+
 Bytes launch_script_bytes(const ProgramEntry& entry, const std::string& arguments,
                           const MenuLocation& here, bool reset_highlight, std::int8_t menu_index,
-                          std::int8_t item_index) {
+                          std::int8_t item_index, ScriptReader reader) {
+  // What cmd would take as more than text is escaped for it; m reads the
+  // lines as they are.
+  const auto as_text = [reader](const std::string& field) {
+    return reader == ScriptReader::cmd ? cmd_text(field) : field;
+  };
   // Lines are joined by a line feed here; the text-mode expansion below makes
   // every line feed CR LF, so one in a field cannot pass as a bare LF.
   std::string text = "@echo off\ncls\n";
   text += kLoadingPrefix;
-  text += entry.name;
+  text += as_text(entry.name);
   text += kLoadingSuffix;
   text += "\n";
-  text += entry.drive;
+  text += as_text(entry.drive);
   text += ":\n";
   text += kCdRoot;
-  text += entry.directory;
+  text += as_text(entry.directory);
   text += "\n";
   text += entry.execute;
   if (flag_yes(entry.arguments)) text += " " + arguments;
   if (flag_yes(entry.pause)) text += "\npause";
   if (returns_to_menu(entry)) {
     text += "\n";
-    text += here.drive;
+    text += as_text(std::string(1, here.drive));
     text += ":\n";
-    text += kCdRoot + here.directory + "\n" + kMenuCall;
+    text += kCdRoot + as_text(here.directory) + "\n" + kMenuCall;
     if (!reset_highlight) {
       text += static_cast<char>(position_character(menu_index));
       text += ' ';

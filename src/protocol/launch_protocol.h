@@ -95,12 +95,28 @@ bool kiosk_refuses(const std::string& typed);
 // could move text of its own onto the command line.
 bool launchable(const ProgramEntry& entry);
 
+// Who runs the script. `m` takes each line but the command line as text of
+// its own kind and runs no shell for it. cmd parses every line, so there a
+// name, drive or folder is written as cmd_text makes it.
+enum class ScriptReader { wrapper, cmd };
+
+// The text as cmd takes it in a line of a batch file: the same characters
+// and none of them special. Each of & | < > ^ ( ) and " follows a caret,
+// which makes it plain (the quote too, so that no quoted stretch begins, in
+// which a caret would stay as it is), and a percent sign is doubled, since
+// cmd expands %NAME% in a batch file before anything else, in quotes and
+// after a caret alike. An exclamation mark stays: it is special only with
+// delayed expansion, which neither M.BAT nor the script turns on.
+std::string cmd_text(const std::string& text);
+
 // The script's bytes: lines joined by CR LF, nothing after the last line.
-// Every line feed, those inside a field included, is written as CR LF and no
-// other byte changes.
+// Every line feed, those inside a field included, is written as CR LF. For
+// `m` no other byte changes. For cmd the name, the drives and the folders
+// are written as cmd_text makes them; the command line stays as the entry
+// and the typed arguments have it, the one line meant to run as a command.
 Bytes launch_script_bytes(const ProgramEntry& entry, const std::string& arguments,
                           const MenuLocation& here, bool reset_highlight, std::int8_t menu_index,
-                          std::int8_t item_index);
+                          std::int8_t item_index, ScriptReader reader = ScriptReader::wrapper);
 
 // The script's lines: separated by CR LF (a bare LF is taken too); the last
 // may lack its line break. A line break at the very end is followed by an

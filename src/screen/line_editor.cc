@@ -10,16 +10,25 @@ namespace vx {
 namespace {
 
 KeyCode edit(Console& console, std::uint8_t attribute, char* buffer, int size, bool secret,
-             FieldKeys keys) {
+             FieldKeys keys, FieldCheck takes) {
   const bool extended = keys == FieldKeys::extended;
   console.set_cursor_shape(CursorShape::normal);
   console.set_text_attribute(attribute);
   int n = static_cast<int>(std::strlen(buffer));
   for (int i = 0; i < n; ++i) console.put_char(secret ? '*' : static_cast<std::uint8_t>(buffer[i]));
+  // Adds the character when the field has room for it and takes it; false
+  // when it does not.
   const auto take = [&](KeyCode k) {
-    buffer[n++] = static_cast<char>(k);
-    buffer[n] = '\0';
+    if (n >= size - 1) return false;
+    buffer[n] = static_cast<char>(k);
+    buffer[n + 1] = '\0';
+    if (takes != nullptr && !takes(buffer)) {
+      buffer[n] = '\0';
+      return false;
+    }
+    ++n;
     console.put_char(secret ? '*' : static_cast<std::uint8_t>(k));
+    return true;
   };
   for (;;) {
     const InputEvent input = console.read_input();
@@ -29,19 +38,15 @@ KeyCode edit(Console& console, std::uint8_t attribute, char* buffer, int size, b
       bool refused = false;
       for (unsigned char c : input.text) {
         if (c < 0x20 || c > 0x7E) continue;
-        if (n < size - 1) {
-          take(c);
-        } else {
-          refused = true;
-        }
+        if (!take(c)) refused = true;
       }
       if (refused) console.put_char(kBell);
       continue;
     }
     if (input.kind != InputEvent::Kind::key) continue;
     const KeyCode k = input.key;
-    if (k >= 0x20 && k <= 0x7E && n < size - 1) {
-      take(k);
+    if (k >= 0x20 && k <= 0x7E) {
+      if (!take(k)) console.put_char(kBell);
     } else if (k == key::kBackspace) {
       if (n > 0) {
         buffer[--n] = '\0';
@@ -69,12 +74,17 @@ KeyCode edit(Console& console, std::uint8_t attribute, char* buffer, int size, b
 
 KeyCode edit_line(Console& console, std::uint8_t attribute, char* buffer, int size,
                   FieldKeys keys) {
-  return edit(console, attribute, buffer, size, false, keys);
+  return edit(console, attribute, buffer, size, false, keys, nullptr);
+}
+
+KeyCode edit_checked_line(Console& console, std::uint8_t attribute, char* buffer, int size,
+                          FieldCheck takes, FieldKeys keys) {
+  return edit(console, attribute, buffer, size, false, keys, takes);
 }
 
 KeyCode edit_secret(Console& console, std::uint8_t attribute, char* buffer, int size,
                     FieldKeys keys) {
-  return edit(console, attribute, buffer, size, true, keys);
+  return edit(console, attribute, buffer, size, true, keys, nullptr);
 }
 
 }  // namespace vx

@@ -22,6 +22,15 @@ enum class FieldKeys { classic, extended };
 KeyCode edit_line(Console& console, std::uint8_t attribute, char* buffer, int size,
                   FieldKeys keys = FieldKeys::classic);
 
+// Whether a field takes the text it would hold once a character is added.
+using FieldCheck = bool (*)(const char* text);
+
+// Like edit_line, but a character typed or pasted goes in only when `takes`
+// takes the text the field would then hold; else it rings the bell, as one
+// past the field's end does.
+KeyCode edit_checked_line(Console& console, std::uint8_t attribute, char* buffer, int size,
+                          FieldCheck takes, FieldKeys keys = FieldKeys::classic);
+
 // Like edit_line, but every character shows as '*'; the buffer still holds
 // what was typed.
 KeyCode edit_secret(Console& console, std::uint8_t attribute, char* buffer, int size,

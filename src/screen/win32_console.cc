@@ -208,9 +208,11 @@ bool Console::make_room(std::string& error) {
     }
     SetConsoleScreenBufferSize(output_, own_.dwSize);
   }
-  error = "velmarix needs a console window of at least " + std::to_string(kScreenColumns) + "x" +
-          std::to_string(kScreenRows) + "; this one is " + std::to_string(width_of(window)) + "x" +
-          std::to_string(height_of(window)) + " and cannot grow";
+  // The caller puts the program's name in front.
+  error = "a console window of at least " + std::to_string(kScreenColumns) + "x" +
+          std::to_string(kScreenRows) + " is needed; this one is " +
+          std::to_string(width_of(window)) + "x" + std::to_string(height_of(window)) +
+          " and cannot grow";
   return false;
 }
 

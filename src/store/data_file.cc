@@ -57,6 +57,15 @@ HeldRead read_data(const TrustedFile& file, const TrustedUser& user) {
 
 }  // namespace
 
+std::string data_file_place_problem(const std::string& path) {
+  // Opened and nothing read: only what stands there counts.
+  bool exists = false;
+  Bytes none;
+  int error = 0;
+  if (read_current_file(path, 0, exists, none, error) || error != EISDIR) return std::string();
+  return path + " is a folder, not a data file; remove or rename it, or choose another folder.";
+}
+
 std::string save_failure_reason(const SaveOutcome& outcome) {
   switch (outcome.result) {
     case SaveResult::written:

@@ -245,4 +245,10 @@ class DataFile {
 bool load_store(MenuStore& store, const std::string& path);
 SaveOutcome save_store(const MenuStore& store, const std::string& path);
 
+// What keeps a set-up program from either making a new data file at `path`
+// or keeping the one there: a folder in its place, "PATH is a folder, not a
+// data file; ...". "" for no file (one is made) and for a file (kept as it
+// is, whatever it holds).
+std::string data_file_place_problem(const std::string& path);
+
 }  // namespace vx

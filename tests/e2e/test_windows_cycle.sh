@@ -1,12 +1,8 @@
 # The Windows build under wine: VXSETUP.COM makes a menu folder with M.BAT
-# and a data file and leaves an existing data file alone; then cmd runs
-# M.BAT: the menu paints, Enter starts an entry that writes a file, the menu
-# comes back on the same menu and entry (Enter there starts the same entry
-# again), and Quit ends cmd.
-#
-# The Windows build folder is $VELMARIX_WINDOWS_BUILD_DIR (tests/CMakeLists.txt
-# passes it); the test skips without it or without wine64. The wine prefix is
-# the one kept in that folder.
+# and a data file, leaves an existing data file alone and takes no folder
+# for one; then cmd runs M.BAT: the menu paints, Enter starts an entry that
+# writes a file, the menu comes back on the same menu and entry (Enter
+# there starts the same entry again), and Quit ends cmd.
 #
 # Wine differs from a real Windows console in ways this test leaves out,
 # since the program must not work around them:
@@ -20,32 +16,7 @@
 #     batch.bat (the menu writes it in place instead), and it nests chained
 #     batch files until it overflows after about 26 cycles, so the test runs
 #     three.
-source "$(dirname "$0")/wrapper_lib.sh"
-
-WINDOWS_BUILD=${VELMARIX_WINDOWS_BUILD_DIR:-}
-[ -n "$WINDOWS_BUILD" ] || skip "VELMARIX_WINDOWS_BUILD_DIR is not set"
-for program in velmarix.exe VXSETUP.COM; do
-  [ -f "$WINDOWS_BUILD/$program" ] || skip "no $program in $WINDOWS_BUILD (build the Windows build)"
-done
-command -v wine64 >/dev/null || [ -x /usr/lib/wine/wine64 ] || skip "wine64 is not installed"
-# The Windows build's own way to start its programs under wine, in the wine
-# prefix kept in that build folder.
-WINE="$WINDOWS_BUILD/wine-run"
-[ -x "$WINE" ] || skip "no $WINE: wine64 was not found when $WINDOWS_BUILD was configured"
-VXSETUP="$BUILD/vxsetup"
-[ -x "$VXSETUP" ] || skip "no vxsetup in $BUILD to write the data file"
-
-# Windows names of folders: wine shows the root of the file system as Z:.
-windows_path() { printf 'Z:%s' "$(tr / '\\' <<<"$1")"; }
-run_wine() { timeout 120 "$WINE" "$@"; }
-
-# A new prefix takes wine some seconds to make (the Windows build makes it,
-# but it may have been removed since); one test at a time makes it. The lock
-# file lies in the build folder, which no other user can write.
-(
-  flock -w 180 9 || exit 1
-  run_wine cmd /c exit >/dev/null 2>&1
-) 9>"$WINDOWS_BUILD/wineprefix.lock" || fail "wine could not start in $WINDOWS_BUILD/wineprefix"
+source "$(dirname "$0")/windows_lib.sh"
 
 # VXSETUP.COM makes a missing folder with the built-in data file and M.BAT
 # naming velmarix.exe beside it.
@@ -78,6 +49,15 @@ cp "$WINDOWS_BUILD/VXSETUP.COM" "$TMP/lone/"
 grep -q "velmarix.exe is not beside VXSETUP.COM" "$TMP/setup.txt" ||
   fail "VXSETUP.COM did not say what is missing: $(cat "$TMP/setup.txt")"
 [ -e "$TMP/made" ] && fail "VXSETUP.COM made a folder without velmarix.exe"
+
+# A folder in the data file's place is no data file to keep: VXSETUP.COM
+# says what it is, fails and writes no M.BAT.
+mkdir -p "$TMP/odd/velmarix.dat"
+(cd "$TMP" && run_wine "$WINDOWS_BUILD/VXSETUP.COM" "$(windows_path "$TMP/odd")") >"$TMP/setup.txt" 2>&1 &&
+  fail "VXSETUP.COM took a folder for a data file: $(cat "$TMP/setup.txt")"
+grep -qF "velmarix.dat is a folder, not a data file" "$TMP/setup.txt" ||
+  fail "VXSETUP.COM did not say the data file is a folder: $(cat "$TMP/setup.txt")"
+[ -e "$TMP/odd/M.BAT" ] && fail "VXSETUP.COM wrote M.BAT beside a folder named velmarix.dat"
 
 # Two menus; the entries of the second write which of them ran into the menu
 # folder, where batch.bat lies (%~dp0).
@@ -117,14 +97,7 @@ grep -q "there is no kiosk on Windows" "$TMP/kiosk.txt" ||
   fail "a kiosk was asked for and not refused: $(cat "$TMP/kiosk.txt")"
 [ -e "$MENU/batch.bat" ] && fail "a refused menu left a batch.bat"
 
-cat >"$TMP/pane.sh" <<PANE
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-cd $(printf '%q' "$MENU")
-$(printf '%q' "$WINE") cmd /c M.BAT
-echo "cmd ended with status \$?"
-exec sleep 600
-PANE
-tmx new-session -d -x 80 -y 25 "bash $(printf '%q' "$TMP/pane.sh")"
+start_menu_bat "$MENU"
 
 # The menu paints: its frame, title, menus and key help.
 wait_for_menu 60

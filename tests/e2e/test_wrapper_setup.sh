@@ -1,5 +1,5 @@
-# vxsetup makes a menu folder with the sample menus and never overwrites a
-# data file; m passes its position arguments and the display marker on, and
+# vxsetup makes a menu folder with the sample menus, never overwrites a data
+# file and takes no folder for one; m passes its position arguments and the display marker on, and
 # never runs an old launch script when the menu fails.
 source "$(dirname "$0")/wrapper_lib.sh"
 VXSETUP="$BUILD/vxsetup"
@@ -11,6 +11,13 @@ grep -qF "VELMARIX_HOME=$TMP/menus" <<<"$out" || fail "the hint does not name th
 cp "$TMP/menus/velmarix.dat" "$TMP/first.dat"
 "$VXSETUP" --mono "$TMP/menus" >/dev/null || fail "second vxsetup failed"
 cmp -s "$TMP/first.dat" "$TMP/menus/velmarix.dat" || fail "vxsetup changed an existing data file"
+
+# A folder in the data file's place is no data file to keep: vxsetup says
+# what it is and fails.
+mkdir -p "$TMP/odd/velmarix.dat"
+"$VXSETUP" "$TMP/odd" >"$TMP/odd.txt" 2>&1 && fail "vxsetup took a folder for a data file: $(cat "$TMP/odd.txt")"
+grep -qxF "vxsetup: $TMP/odd/velmarix.dat is a folder, not a data file; remove or rename it, or choose another folder." \
+  "$TMP/odd.txt" || fail "vxsetup did not say the data file is a folder: $(cat "$TMP/odd.txt")"
 
 # Position arguments: menu 1 (System), entry 2 (Uptime and load).
 start_m TERM=xterm-256color -- $'\xb1' $'\xb2'
