@@ -230,11 +230,11 @@ TEST_F(DataFileSession, AKilledSaveLeavesTheOldFileOrTheNew) {
   EXPECT_EQ(entries_in_folder(), 2u);
 }
 
-// A save waits a bounded time for another session's save, with the waiting
-// program's clock going on, then gives up without writing. The lock file is
-// made by the first save that writes, the saving user's alone (0600) even
-// where others may read the data file, so no mere reader can hold it.
-TEST_F(DataFileSession, AHeldSaveLockIsWaitedForBoundedly) {
+// The lock file is made by the first save that writes, the saving user's
+// alone (0600) even where others may read the data file, so no mere reader
+// can hold it; a hold by another session's flock on it holds the save up
+// (the bounded wait itself: FileSystemTest.AHeldSaveLockIsWaitedForBoundedly).
+TEST_F(DataFileSession, TheSaveLockIsTheSaversOwnAndHoldsSavesUp) {
   MenuStore store = fresh();
   write_bytes(kDataFileName, file_of(store));
   ::chmod(kDataFileName, 0644);
@@ -255,7 +255,8 @@ TEST_F(DataFileSession, AHeldSaveLockIsWaitedForBoundedly) {
   ASSERT_GE(other, 0);
   ASSERT_EQ(::flock(other, LOCK_EX), 0);
   add_menu(store, "Second");
-  test::expect_busy_save(file, store);
+  EXPECT_EQ(file.save(store, LockWait{std::chrono::milliseconds(0), {}, {}, {}}).result,
+            SaveResult::busy);
 
   ::close(other);
   EXPECT_EQ(file.save(store).result, SaveResult::written);
@@ -429,6 +430,10 @@ TEST_F(SavingRun, ASaveHeldUpElsewhereIsGivenUpAndReloaded) {
   for (bool key_pressed : {false, true}) {
     SCOPED_TRACE(key_pressed ? "after the key" : "while the message stands");
     App app{console, default_store(kColourDefaults)};
+    // The two seconds of the wait on a fake clock, which the pauses move on.
+    auto clock = std::chrono::steady_clock::time_point{};
+    app.save_wait.now = [&clock] { return clock; };
+    app.save_wait.pause = [&clock](std::chrono::milliseconds pause) { clock += pause; };
     console.set_video_mode(kColourMode);
     ASSERT_EQ(app.data_file.load(app.store).result, LoadResult::loaded);
     test::add_menu(app.store, "Unsaved");
@@ -440,6 +445,7 @@ TEST_F(SavingRun, ASaveHeldUpElsewhereIsGivenUpAndReloaded) {
                 8u);
       // The clock was shown again and again through the wait.
       EXPECT_GE(backend.presents() - presents, 10);
+      EXPECT_EQ(clock, std::chrono::steady_clock::time_point{} + std::chrono::seconds(2));
       continue;
     }
     backend.push_key('k');

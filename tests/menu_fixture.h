@@ -141,14 +141,17 @@ inline std::int64_t utc_seconds(std::tm t) {
 inline void expect_busy_save(DataFile& file, const MenuStore& store) {
   std::ifstream in(file.path(), std::ios::binary);
   const Bytes before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // On a fake clock, which only the pauses move on.
+  const auto start = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  auto clock = start;
   int ticks = 0;
-  const LockWait wait{std::chrono::milliseconds(300), [&ticks] { ++ticks; }};
-  const auto start = std::chrono::steady_clock::now();
+  const LockWait wait{std::chrono::milliseconds(300), [&ticks] { ++ticks; },
+                      [&clock] { return clock; },
+                      [&clock](std::chrono::milliseconds pause) { clock += pause; }};
   EXPECT_EQ(file.save(store, wait).result, SaveResult::busy);
-  const auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(waited, std::chrono::milliseconds(300));
-  EXPECT_LT(waited, std::chrono::milliseconds(1500));
-  EXPECT_GE(ticks, 3);
+  // Every pause at most 50 ms, and none after the deadline.
+  EXPECT_EQ(clock - start, std::chrono::milliseconds(300));
+  EXPECT_EQ(ticks, 6);
   std::ifstream after(file.path(), std::ios::binary);
   EXPECT_EQ(Bytes((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()),
             before);

@@ -120,7 +120,6 @@ class ScriptInterpreter {
 
   // The host path of a drive's current directory.
   std::string host_path(char drive) const;
-  char current_drive() const { return current_drive_; }
 
  private:
   using Components = std::vector<std::string>;

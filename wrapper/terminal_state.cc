@@ -38,18 +38,6 @@ class NoTerminfo : public TerminfoSource {
   std::optional<std::string> string(const char*, int) const override { return std::nullopt; }
 };
 
-// The loaded entry, for the list of the menu's modes.
-class LoadedTerminfo : public TerminfoSource {
- public:
-  std::optional<std::string> string(const char* name, int parameter) const override {
-    const char* value = ::tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return std::nullopt;
-    const char* text = ::tiparm(value, parameter);
-    if (text == nullptr) return std::nullopt;
-    return std::string(text);
-  }
-};
-
 // Output first: the menu draws on standard output and sets its modes there.
 int terminal_fd() {
   for (int fd : {STDOUT_FILENO, STDERR_FILENO, STDIN_FILENO}) {

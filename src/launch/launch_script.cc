@@ -23,8 +23,7 @@ int not_launched(Console& console, const MenuStore& store, int x, const char* me
                  bool quitting) {
   show_prompt(console, store, x, 21, message);
   if (quitting) {
-    write_status(console, store, static_cast<int>((81 - std::strlen(kEndsAnyway)) / 2), 22,
-                 kEndsAnyway);
+    write_status(console, store, centred_x(std::strlen(kEndsAnyway)), 22, kEndsAnyway);
   }
   console.read_key();
   return 0;

@@ -21,6 +21,14 @@ class TerminfoSource {
   virtual std::optional<std::string> string(const char* name, int parameter) const = 0;
 };
 
+// The entry that setupterm has loaded, read through libtinfo
+// (terminal_modes_posix.cc): the menu's modes and those m switches off come
+// from the same entry the same way.
+class LoadedTerminfo : public TerminfoSource {
+ public:
+  std::optional<std::string> string(const char* name, int parameter) const override;
+};
+
 enum class TerminalMode {
   alternate_screen,  // the program's own screen, the shell's kept aside
   keypad_transmit,   // cursor and keypad keys in the form terminfo lists

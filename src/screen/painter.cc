@@ -85,9 +85,14 @@ void draw_lists(Console& console, const MenuStore& store, std::int8_t menu, std:
   }
 }
 
+int centred_x(std::size_t length) {
+  const int shown = static_cast<int>(std::min<std::size_t>(length, kScreenColumns));
+  // Column 1 is the frame's side.
+  return std::max(2, (kScreenColumns + 1 - shown) / 2);
+}
+
 void show_status(Console& console, const MenuStore& store) {
-  show_prompt(console, store, static_cast<int>((81 - std::strlen(store.title)) / 2), 21,
-              store.title);
+  show_prompt(console, store, centred_x(std::strlen(store.title)), 21, store.title);
   write_status(console, store, 6, 23, kBanner);
   write_status(console, store, 4, 24, kKeyHelp);
 }
@@ -101,7 +106,7 @@ void show_banner_row(Console& console, const MenuStore& store, const std::string
   // Centred as messages are. Cell by cell, so that every byte shows as its
   // glyph: through the cursor a line feed or a bell would act.
   const int length = static_cast<int>(std::min<std::size_t>(help.size(), 77));
-  const int left = std::max(1, (81 - length) / 2 - 1);
+  const int left = std::max(1, centred_x(static_cast<std::size_t>(length)) - 1);
   for (int i = 0; i < length && left + i <= 77; ++i) {
     console.write_cell(
         22, left + i,
@@ -126,8 +131,7 @@ void write_centred(Console& console, const MenuStore& store, int y, const std::s
   const std::vector<std::string> lines =
       text.size() <= kWidth ? std::vector<std::string>{text} : wrap_words(text, kWidth);
   for (const std::string& line : lines) {
-    write_status(console, store, std::max(1, static_cast<int>(81 - line.size()) / 2), y++,
-                 line.c_str());
+    write_status(console, store, centred_x(line.size()), y++, line.c_str());
   }
 }
 

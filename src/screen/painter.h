@@ -53,6 +53,11 @@ void show_banner_row(Console& console, const MenuStore& store, const std::string
 void write_status(Console& console, const MenuStore& store, int x, int y, const char* text);
 // Clears the status area, then write_status.
 void show_prompt(Console& console, const MenuStore& store, int x, int y, const char* text);
+// The console column (1-based) where a text of `length` characters starts
+// when centred between the frame's sides, as the title, messages and
+// warnings are; never left of the frame's inner column.
+int centred_x(std::size_t length);
+
 // Writes a message centred in the status area from console row y down, as
 // write_status does: a message wider than the area goes on in the next row,
 // broken at blanks.

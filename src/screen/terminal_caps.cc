@@ -39,17 +39,6 @@ bool flag(const char* name) {
   return tigetflag(name) > 0;
 }
 
-class LoadedTerminfo : public TerminfoSource {
- public:
-  std::optional<std::string> string(const char* name, int parameter) const override {
-    const std::optional<std::string> form = raw_capability(name);
-    if (!form) return std::nullopt;
-    const char* text = tiparm(form->c_str(), parameter);
-    if (text == nullptr) return std::nullopt;
-    return std::string(text);
-  }
-};
-
 // The keys the menu knows by their terminfo names. Keypad corners and the
 // VT220 keys in the places of Home and End count as those keys.
 struct NamedKey {

@@ -1,7 +1,8 @@
 // The terminal's capabilities, loaded once from its terminfo entry through
 // libtinfo: the strings frames are made of, the keys it sends, the modes the
-// menu switches on, and how it draws lines outside UTF-8. The only code that
-// includes a terminfo header.
+// menu switches on, and how it draws lines outside UTF-8. With
+// protocol/terminal_modes_posix.cc and m's terminal state, one of the three
+// places that include a terminfo header.
 #pragma once
 
 #include <optional>

@@ -1,7 +1,10 @@
 // The frame writer: what to send a terminal so that it shows the next grid,
 // given what it shows now. A pure function of its inputs, so that tests give
 // it grids and compare bytes without a terminal; the terminal backend sends
-// each frame it makes in one write.
+// each frame it makes in one write. The one call out is expand(), which
+// works out a capability's template through terminfo's tiparm and so lives
+// with the terminfo code in terminal_caps.cc; it reads no terminal and no
+// loaded entry.
 #pragma once
 
 #include <array>
@@ -137,6 +140,7 @@ Frame too_small_frame(const FrameCapabilities& caps, const Shown& before, Termin
 std::string leaving_frame(const FrameCapabilities& caps, const Shown& before);
 
 // A template worked out with up to two numbers; "" when it is empty or fails.
+// Defined in terminal_caps.cc, beside the other calls into libtinfo.
 std::string expand(const std::string& form, int first, int second = 0);
 
 }  // namespace vx::terminal

@@ -111,7 +111,6 @@ std::optional<Millis> KeyDecoder::deadline() const {
 }
 
 std::optional<InputEvent> KeyDecoder::next(Millis now) {
-  now_ = now;
   const bool timed_out = now - last_byte_ >= kEscapeTimeoutMs;
   while (events_.empty() && !pending_.empty()) {
     if (step(timed_out) == Step::wait) break;

@@ -77,7 +77,7 @@ class KeyDecoder {
   void clear();
 
  private:
-  enum class Step { done, wait, stuck };
+  enum class Step { done, wait };
   Step step(bool timed_out);
   Step escape(bool timed_out);
   Step alt(bool timed_out);
@@ -104,7 +104,6 @@ class KeyDecoder {
   std::optional<Millis> last_click_;
   int last_click_row_ = -1;
   int last_click_column_ = -1;
-  Millis now_ = 0;
 };
 
 }  // namespace vx::terminal

@@ -227,7 +227,6 @@ void Console::present(const ConsoleView& view) {
   bell_ = false;
   const win32::ConsoleGrid grid = win32::console_grid(view.cells, view.mono);
   if (!shown_ || *shown_ != grid) {
-    static_assert(sizeof(CHAR_INFO) == sizeof(win32::ConsoleCell));
     CHAR_INFO cells[kScreenRows * kScreenColumns];
     for (std::size_t i = 0; i < grid.size(); ++i) {
       cells[i].Char.UnicodeChar = static_cast<WCHAR>(grid[i].character);

@@ -54,6 +54,9 @@ struct App {
   // A help line stands on the banner's row in place of the banner.
   bool help_shown = false;
   FindLine find{};
+  // How a save waits for another session's: two seconds of the steady
+  // clock; tests put a fake clock in.
+  LockWait save_wait{};
 };
 
 // The keys the fields and dialogs of this run take.

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "screen/painter.h"
+
 namespace vx {
 
 namespace {
@@ -52,7 +54,7 @@ void write_at(Console& console, int row, int column, const char* text) {
 
 // A text in the middle of a row of the frame.
 void write_centred_in(Console& console, int row, const char* text) {
-  write_at(console, row, (kRight + 1 - static_cast<int>(std::strlen(text))) / 2, text);
+  write_at(console, row, centred_x(std::strlen(text)) - 1, text);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "screen/painter.h"
+
 namespace vx {
 
 void LimitWatch::waiting(Console& console) {
@@ -28,9 +30,8 @@ void LimitWatch::show_warning(Console& console, MonotonicTime now) const {
   }
   // Centred between the frame's corners, a blank on either side.
   const std::string text = " " + warning + " ";
-  const int column = (kScreenColumns - 1 - static_cast<int>(text.size())) / 2;
   console.set_overlay(
-      {kWarningRow, column < 1 ? 1 : column, text, attribute_of(store_.highlight_colour)});
+      {kWarningRow, centred_x(text.size()) - 1, text, attribute_of(store_.highlight_colour)});
 }
 
 }  // namespace vx

@@ -174,7 +174,7 @@ std::string reload_message(const LoadOutcome& outcome, const DataFile& file) {
 
 void save_change(App& app, Selection& selection) {
   // The clock goes on while another session's save holds this one up.
-  LockWait wait;
+  LockWait wait = app.save_wait;
   wait.tick = [&app] {
     show_clock(app.console, app.store, app.console.now());
     app.console.refresh();

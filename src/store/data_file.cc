@@ -26,7 +26,8 @@ SaveResult take_save_lock(HeldLock& lock, const TrustedFolder& folder, const Loc
                           int& error) {
   error = lock.open(folder, kSaveLockName);
   if (error != 0) return SaveResult::cannot_create;
-  const auto deadline = std::chrono::steady_clock::now() + wait.limit;
+  const auto now = [&wait] { return wait.now ? wait.now() : std::chrono::steady_clock::now(); };
+  const auto deadline = now() + wait.limit;
   // The lock is never waited for by the system, which could wait for ever on
   // a lock that another user holds: it is tried again every few tens of
   // milliseconds until the deadline, and the waiting program goes on.
@@ -39,13 +40,18 @@ SaveResult take_save_lock(HeldLock& lock, const TrustedFolder& folder, const Loc
       case LockAttempt::busy:
         break;
     }
-    const auto left = deadline - std::chrono::steady_clock::now();
+    const auto left = deadline - now();
     if (left <= std::chrono::steady_clock::duration::zero()) {
       error = EBUSY;
       return SaveResult::busy;
     }
     if (wait.tick) wait.tick();
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, kLockRetry));
+    const auto pause = std::min(std::chrono::ceil<std::chrono::milliseconds>(left), kLockRetry);
+    if (wait.pause) {
+      wait.pause(pause);
+    } else {
+      std::this_thread::sleep_for(pause);
+    }
   }
 }
 

@@ -86,10 +86,14 @@ constexpr const char* kSaveLockName = ".velmarix.lock";
 
 // How long a save waits for the lock that another session's save holds, and
 // what the waiting program does meanwhile: `tick` is called every few tens
-// of milliseconds, so the menu's clock goes on.
+// of milliseconds, so the menu's clock goes on. `now` and `pause` are the
+// clock the wait is measured on and the sleep between tries; unset, the
+// steady clock and a real sleep (tests give a fake clock instead).
 struct LockWait {
   std::chrono::milliseconds limit{2000};
   std::function<void()> tick;
+  std::function<std::chrono::steady_clock::time_point()> now;
+  std::function<void(std::chrono::milliseconds)> pause;
 };
 
 // The data file is found through its menu folder, which load opens by the
