@@ -1,9 +1,11 @@
 // What the menu costs while nobody touches it: starts velmarix on a
 // pseudo-terminal of 80x25, waits for the first full screen, then counts for
-// a number of seconds the bytes it writes to the terminal and the processor
-// time it uses.
+// a number of seconds the bytes it writes to the terminal, its wakeups and
+// the processor time it uses. With --accessible the menu runs in accessible
+// mode (VELMARIX_ACCESSIBLE=1), whose clock changes once a minute.
 //
-//   idle_bench [SECONDS [VELMARIX]]     (10 seconds, the velmarix of this build)
+//   idle_bench [--accessible] [SECONDS [VELMARIX]]
+//                                       (10 seconds, the velmarix of this build)
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -41,6 +43,17 @@ double cpu_seconds(pid_t pid) {
   return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// The times a running process has gone to sleep of its own accord, once per
+// wakeup, from /proc; -1 when it cannot be read.
+long voluntary_switches(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  const std::string name = "voluntary_ctxt_switches:";
+  for (std::string line; std::getline(status, line);) {
+    if (line.compare(0, name.size(), name) == 0) return std::stol(line.substr(name.size()));
+  }
+  return -1;
+}
+
 // Reads whatever the menu wrote, waiting at most until the deadline; returns
 // the number of bytes, and appends them to seen when given.
 long drain(int master, Clock::time_point deadline, std::string* seen) {
@@ -62,10 +75,15 @@ long drain(int master, Clock::time_point deadline, std::string* seen) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool accessible = argc > 1 && std::strcmp(argv[1], "--accessible") == 0;
+  if (accessible) {
+    --argc;
+    ++argv;
+  }
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
   const std::string program = argc > 2 ? argv[2] : VELMARIX_BINARY;
   if (seconds <= 0) {
-    std::fprintf(stderr, "usage: idle_bench [SECONDS [VELMARIX]]\n");
+    std::fprintf(stderr, "usage: idle_bench [--accessible] [SECONDS [VELMARIX]]\n");
     return 2;
   }
   char folder[] = "/tmp/idle_bench.XXXXXX";
@@ -87,6 +105,14 @@ int main(int argc, char** argv) {
     if (chdir(folder) != 0) _exit(126);
     setenv("TERM", "xterm-256color", 1);
     setenv("LANG", "C.UTF-8", 1);
+    // No preferences of the user who runs the benchmark: the mode is the
+    // one asked for.
+    setenv("XDG_CONFIG_HOME", folder, 1);
+    if (accessible) {
+      setenv("VELMARIX_ACCESSIBLE", "1", 1);
+    } else {
+      unsetenv("VELMARIX_ACCESSIBLE");
+    }
     execl(program.c_str(), program.c_str(), "\xfe", static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -104,9 +130,11 @@ int main(int argc, char** argv) {
   const double painted_after = std::chrono::duration<double>(Clock::now() - start).count();
 
   const double cpu_before = cpu_seconds(child);
+  const long switches_before = voluntary_switches(child);
   const auto measure_start = Clock::now();
   const long idle_bytes = drain(master, measure_start + std::chrono::seconds(seconds), nullptr);
   const double cpu_after = cpu_seconds(child);
+  const long wakeups = voluntary_switches(child) - switches_before;
   const double elapsed = std::chrono::duration<double>(Clock::now() - measure_start).count();
 
   kill(child, SIGTERM);
@@ -124,12 +152,14 @@ int main(int argc, char** argv) {
   const double total_cpu =
       static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  std::printf("velmarix idle on an 80x25 pseudo-terminal (TERM=xterm-256color)\n");
+  std::printf("velmarix idle on an 80x25 pseudo-terminal (TERM=xterm-256color)%s\n",
+              accessible ? ", accessible mode" : "");
   std::printf("  %-34s %10.3f s\n", "first paint after", painted_after);
   std::printf("  %-34s %10ld\n", "bytes of the first paint", startup_bytes);
   std::printf("  %-34s %10.1f s\n", "idle time measured", elapsed);
   std::printf("  %-34s %10ld\n", "bytes written while idle", idle_bytes);
   std::printf("  %-34s %10.1f\n", "bytes per idle second", idle_bytes / elapsed);
+  std::printf("  %-34s %10ld\n", "wakeups while idle", wakeups);
   std::printf("  %-34s %10.3f s\n", "CPU time while idle", cpu_after - cpu_before);
   std::printf("  %-34s %10.2f %%\n", "CPU per idle second",
               100.0 * (cpu_after - cpu_before) / elapsed);

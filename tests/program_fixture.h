@@ -28,6 +28,9 @@ class ProgramTest : public TempDirTest {
   std::optional<std::chrono::seconds> idle_logout;
   std::optional<std::chrono::seconds> idle_left;
   std::optional<std::chrono::seconds> session_left;
+  // What the environment and the preferences give: none by default.
+  bool accessible_variable = false;
+  Preferences preferences;
 
   void keys(const std::vector<KeyCode>& list) {
     for (KeyCode k : list) backend.push_key(k);
@@ -67,6 +70,8 @@ class ProgramTest : public TempDirTest {
     invocation->idle_logout = idle_logout;
     invocation->idle_left = idle_left;
     invocation->session_left = session_left;
+    invocation->accessible = accessible_variable;
+    invocation->preferences = preferences;
     try {
       status = run_menu(console, *invocation);
       ended = true;

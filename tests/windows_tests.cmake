@@ -21,6 +21,7 @@ target_compile_options(gtest_main PRIVATE -w)
 # mappings. The terminal, the wrapper m and the POSIX file rules (modes,
 # owners, links, FIFOs) have no Windows counterpart here.
 set(VELMARIX_WINDOWS_TEST_SOURCES
+    accessible_test.cc
     batch_wrapper_test.cc
     clock_test.cc
     codepage_test.cc

@@ -1,6 +1,7 @@
 // The wrapper's surroundings: the command line, the menu folder, where the
 // session folder goes, the display kind, PATH, quoting for the start hint,
-// and the sample data file of the set-up program.
+// the variables m sets for the menu, and the sample data file of the set-up
+// program.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "environment_fixture.h"
@@ -19,6 +21,7 @@
 #include "wrapper/arguments.h"
 #include "wrapper/environment.h"
 #include "wrapper/kiosk.h"
+#include "wrapper/menu_environment.h"
 #include "wrapper/sample_menus.h"
 #include "wrapper/script.h"
 #include "wrapper/session.h"
@@ -202,6 +205,22 @@ TEST(MonochromeDisplay, OptionNoColorDumbTerminalsAndFewColours) {
                                  [colours] { return colours; }),
               c.mono);
   }
+}
+
+// What m hands every start of the menu: the data file, and a variable for
+// each option that asks the menu for something; --accessible as well.
+TEST(MenuEnvironment, TheDataFileAndAVariableForEachOption) {
+  using Variables = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(menu_environment("/m/velmarix.dat", MenuOptions{}),
+            (Variables{{"VELMARIX_DATA_FILE", "/m/velmarix.dat"}}));
+  EXPECT_EQ(menu_environment("/m/velmarix.dat", MenuOptions{.accessible = true}),
+            (Variables{{"VELMARIX_DATA_FILE", "/m/velmarix.dat"}, {"VELMARIX_ACCESSIBLE", "1"}}));
+  EXPECT_EQ(menu_environment("d", MenuOptions{true, true, true, true}),
+            (Variables{{"VELMARIX_DATA_FILE", "d"},
+                       {"VELMARIX_KIOSK", "1"},
+                       {"VELMARIX_ASCII", "1"},
+                       {"VELMARIX_MOUSE", "0"},
+                       {"VELMARIX_ACCESSIBLE", "1"}}));
 }
 
 TEST(PathFolders, InOrderWithoutTrailingSlashesOrEmptyEntries) {

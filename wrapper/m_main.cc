@@ -34,6 +34,7 @@
 #include "wrapper/kiosk_notice.h"
 #include "wrapper/launch_log.h"
 #include "wrapper/menu_choice.h"
+#include "wrapper/menu_environment.h"
 #include "wrapper/script.h"
 #include "wrapper/session.h"
 #include "wrapper/session_signals.h"
@@ -44,7 +45,8 @@ namespace {
 
 // The help text; `kiosk_link` is where m-kiosk is, beside this m.
 std::string help_text(const std::string& kiosk_link) {
-  return "Usage: m [--mono] [--ascii] [--no-mouse] [--kiosk] [--no-log] [POS1 POS2]\n"
+  return "Usage: m [--mono] [--ascii] [--no-mouse] [--accessible] [--kiosk] [--no-log]\n"
+         "         [POS1 POS2]\n"
          "       m [--kiosk] --which [USER]\n"
          "Runs the velmarix menu, then the program chosen in it, then the menu again\n"
          "on the same highlight, until you quit the menu.\n"
@@ -53,6 +55,10 @@ std::string help_text(const std::string& kiosk_link) {
          "  --ascii    plain ASCII only, the frame included, for terminals whose line\n"
          "             drawing is wrong\n"
          "  --no-mouse leave the mouse to the terminal\n"
+         "  --accessible\n"
+         "             for screen readers and braille displays: the cursor on the\n"
+         "             highlight, which > marks, lines in ASCII, a clock without\n"
+         "             seconds, and no screen saver after idle time\n"
          "  --kiosk    the session ends only through the menu's Exit to Dos entry (or a\n"
          "             hang-up, SIGTERM, SIGPWR or SIGXCPU; m ignores every other signal\n"
          "             that would end it): a program that ends or fails brings the menu\n"
@@ -213,8 +219,8 @@ struct Settings {
   bool kiosk = false;
   vx::MachineSettings machine;  // a kiosk's; none outside one
   bool log = true;
-  bool ascii = false;
-  bool no_mouse = false;
+  // What m's command line asks of the menu (kiosk included).
+  vx::MenuOptions options;
 };
 
 // Whether the script is the one the menu writes for its Exit to Dos entry,
@@ -280,12 +286,9 @@ int run_cycle(const Settings& settings, const vx::SessionFolder& session,
   const vx::LaunchLog log(settings.log);
   const std::string script_path = session.path() + "/" + vx::kLaunchScriptName;
   vx::ChildSetup menu_setup;
-  menu_setup.environment = {{vx::kDataFileVariable, settings.data_file}};
+  menu_setup.environment = vx::menu_environment(settings.data_file, settings.options);
   menu_setup.continue_stopped = settings.kiosk;
   menu_setup.ends_with_m = true;
-  if (settings.kiosk) menu_setup.environment.emplace_back(vx::kKioskVariable, "1");
-  if (settings.ascii) menu_setup.environment.emplace_back(vx::kAsciiVariable, "1");
-  if (settings.no_mouse) menu_setup.environment.emplace_back(vx::kMouseVariable, "0");
   // Menus in a row that ended without a script.
   int failures = 0;
   // Wrong passwords in a row, over every menu of the session: a menu
@@ -484,6 +487,7 @@ int main(int argc, char** argv) {
   bool no_log = false;
   bool ascii = false;
   bool no_mouse = false;
+  bool accessible = false;
   bool version = false;
   bool which = false;
   std::vector<std::string> positions;
@@ -502,6 +506,7 @@ int main(int argc, char** argv) {
                                                  {{"--mono", &mono},
                                                   {"--ascii", &ascii},
                                                   {"--no-mouse", &no_mouse},
+                                                  {"--accessible", &accessible},
                                                   {"--kiosk", &kiosk},
                                                   {"--no-log", &no_log},
                                                   {"--version", &version},
@@ -527,8 +532,7 @@ int main(int argc, char** argv) {
   Settings settings;
   settings.kiosk = kiosk;
   settings.log = !no_log;
-  settings.ascii = ascii;
-  settings.no_mouse = no_mouse;
+  settings.options = vx::MenuOptions{kiosk, ascii, no_mouse, accessible};
   settings.menu_program = vx::executable_in(own_folder, "velmarix");
   if (settings.menu_program.empty()) {
     // A kiosk runs only the menu installed with it: a velmarix found on a

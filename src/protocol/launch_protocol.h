@@ -77,6 +77,10 @@ constexpr const char* kAsciiVariable = "VELMARIX_ASCII";
 // "0": the mouse is left to the terminal (no click reaches the menu, and
 // selecting text with the mouse works as usual).
 constexpr const char* kMouseVariable = "VELMARIX_MOUSE";
+// Set and not "0": the menu runs in accessible mode, for screen readers and
+// braille displays, whatever the `accessible` preference of velmarix.conf
+// says; `m --accessible` sets it. Nothing in a menu folder sets it.
+constexpr const char* kAccessibleVariable = "VELMARIX_ACCESSIBLE";
 
 // The typed arguments as the command line gets them in kiosk mode: each word
 // in single quotes (a quote inside as '\''), words joined by one blank.

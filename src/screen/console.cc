@@ -82,12 +82,13 @@ Grid Console::shown() const {
 }
 
 void Console::present() {
+  const bool cursor = cursor_visible_ || accessible_;
   if (overlay_.text.empty()) {
-    backend_.present(ConsoleView{grid_, y_ - 1, x_ - 1, cursor_visible_, mono_});
+    backend_.present(ConsoleView{grid_, y_ - 1, x_ - 1, cursor, mono_});
     return;
   }
   const Grid cells = shown();
-  backend_.present(ConsoleView{cells, y_ - 1, x_ - 1, cursor_visible_, mono_});
+  backend_.present(ConsoleView{cells, y_ - 1, x_ - 1, cursor, mono_});
 }
 
 bool Console::take_from_backend(bool wait) {

@@ -71,6 +71,14 @@ class Console {
   void set_cursor_shape(CursorShape shape) { cursor_visible_ = shape == CursorShape::normal; }
   bool cursor_visible() const { return cursor_visible_; }
 
+  // Accessible mode, for screen readers and braille displays, which follow
+  // the cursor and read what the cells say: the painter draws lines and
+  // arrows in ASCII and marks the highlight with a character, and the
+  // cursor is shown whatever its shape, since a hidden one still leads the
+  // reader to wherever the last text ended.
+  void set_accessible(bool on) { accessible_ = on; }
+  bool accessible() const { return accessible_; }
+
   // Whether a key is waiting; mouse events and pastes waiting before it are
   // dropped.
   bool key_waiting();
@@ -122,6 +130,7 @@ class Console {
   int y_ = 1;
   bool cursor_visible_ = true;
   bool mono_ = false;
+  bool accessible_ = false;
   // Input read from the backend by key_waiting before anyone asked for it.
   std::optional<InputEvent> ahead_;
   WaitWatch* watch_ = nullptr;

@@ -9,6 +9,12 @@ void HeadlessBackend::push_text(const std::string& text) {
 
 void HeadlessBackend::present(const ConsoleView& view) {
   ++presents_;
+  const Cursor cursor{view.cursor_row, view.cursor_column, view.cursor_visible};
+  // A hidden cursor may go anywhere unseen.
+  const bool cursor_changed =
+      cursor.visible != cursor_.visible || (cursor.visible && cursor != cursor_);
+  if (presents_ == 1 || view.cells != shown_ || cursor_changed) ++changes_;
+  cursor_ = cursor;
   shown_ = view.cells;
   if (whole_frame_due_) ++full_frames_;
   whole_frame_due_ = false;

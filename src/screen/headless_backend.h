@@ -40,6 +40,18 @@ class HeadlessBackend : public Backend {
   int presents() const { return presents_; }
   // The cells last presented: what the user saw.
   const Grid& shown() const { return shown_; }
+  // The cursor last presented (0-based cell coordinates).
+  struct Cursor {
+    int row = 0;
+    int column = 0;
+    bool visible = false;
+
+    bool operator==(const Cursor&) const = default;
+  };
+  const Cursor& cursor() const { return cursor_; }
+  // The presentations that changed a cell or the cursor: those a terminal
+  // would have been sent bytes for.
+  int changes() const { return changes_; }
   // The frames that sent every cell, as a terminal's would: the first one,
   // and the first after each repaint_all.
   int full_frames() const { return full_frames_; }
@@ -70,6 +82,8 @@ class HeadlessBackend : public Backend {
   int bells_ = 0;
   int presents_ = 0;
   Grid shown_{};
+  Cursor cursor_{};
+  int changes_ = 0;
   // No frame has been shown since the start or the last repaint_all.
   bool whole_frame_due_ = true;
   int full_frames_ = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "types/codepage.h"
 #include "types/lines.h"
 
 namespace vx {
@@ -25,6 +26,10 @@ void put_at(Console& console, int row, int column, const char* text) {
 
 }  // namespace
 
+std::uint8_t line_glyph(const Console& console, std::uint8_t code) {
+  return console.accessible() ? static_cast<std::uint8_t>(cp437_ascii(code)) : code;
+}
+
 void fill_screen(Console& console, const MenuStore& store) {
   fill(console, 0, 24, 0, 78, store.text_colour);
 }
@@ -35,7 +40,8 @@ void clear_status_area(Console& console, const MenuStore& store) {
 
 void draw_frame(Console& console, const MenuStore& store) {
   auto line = [&](int top, int bottom, int left, int right, std::uint8_t character) {
-    fill(console, top, bottom, left, right, static_cast<CellWord>(store.frame_colour | character));
+    fill(console, top, bottom, left, right,
+         static_cast<CellWord>(store.frame_colour | line_glyph(console, character)));
   };
   line(0, 0, 0, 78, 0xCD);
   line(19, 19, 0, 78, 0xCD);
@@ -83,6 +89,24 @@ void draw_lists(Console& console, const MenuStore& store, std::int8_t menu, std:
                          static_cast<CellWord>((bar(r, entry) & 0xFF00) | kProtectedMark));
     }
   }
+  if (!console.accessible()) return;
+  // In the bar's blank first cell; a bar that is drawn again loses it.
+  auto highlight_mark = [&](std::int8_t slot, int column) {
+    if (slot >= 0 && slot < kMaxMenus) {
+      console.write_cell(kFirstBarRow + slot, column,
+                         static_cast<CellWord>((store.highlight_colour & 0xFF00) | kHighlightMark));
+    }
+  };
+  highlight_mark(menu, kMenuBarLeft);
+  highlight_mark(entry, kEntryBarLeft);
+  put_cursor_on_highlight(console, menu, entry);
+}
+
+void put_cursor_on_highlight(Console& console, std::int8_t menu, std::int8_t entry) {
+  const bool in_entries = entry >= 0 && entry < kMaxItems;
+  const int slot = in_entries ? entry : menu;
+  // A name starts one cell into its bar; the cursor counts from 1.
+  console.move_cursor((in_entries ? kEntryBarLeft : kMenuBarLeft) + 2, kFirstBarRow + slot + 1);
 }
 
 int centred_x(std::size_t length) {
@@ -94,7 +118,9 @@ int centred_x(std::size_t length) {
 void show_status(Console& console, const MenuStore& store) {
   show_prompt(console, store, centred_x(std::strlen(store.title)), 21, store.title);
   write_status(console, store, 6, 23, kBanner);
-  write_status(console, store, 4, 24, kKeyHelp);
+  std::string help = kKeyHelp;
+  for (char& c : help) c = static_cast<char>(line_glyph(console, static_cast<std::uint8_t>(c)));
+  write_status(console, store, 4, 24, help.c_str());
 }
 
 void show_banner_row(Console& console, const MenuStore& store, const std::string& help) {

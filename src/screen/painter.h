@@ -31,16 +31,34 @@ constexpr int kEntryBarRight = 74;
 enum class ProtectedMark { hidden, shown };
 constexpr char kProtectedMark = '*';
 
+// In accessible mode (Console::accessible) the highlighted menu and entry
+// carry this mark in the first cell of their bars, just before the name,
+// so that the highlight can be read without its colour.
+constexpr char kHighlightMark = '>';
+
+// The character that the line or arrow `code` (code page 437) is drawn
+// with: itself, or in accessible mode its ASCII stand-in (- | + for lines,
+// ^ v > < for arrows), since a screen reader reads line drawing as noise.
+std::uint8_t line_glyph(const Console& console, std::uint8_t code);
+
 // Rows 0-24, columns 0-78 in text_colour. Cursor and attribute stay.
 void fill_screen(Console& console, const MenuStore& store);
-// The frame in frame_colour. Cursor and attribute stay.
+// The frame in frame_colour, of line_glyph. Cursor and attribute stay.
 void draw_frame(Console& console, const MenuStore& store);
 // Rows 20-23, columns 1-77 in text_colour. Cursor and attribute stay.
 void clear_status_area(Console& console, const MenuStore& store);
-// Both list columns: bars, then names; menu 0-15, entry 0-15 or -1.
+// Both list columns: bars, then names; menu 0-15, entry 0-15 or -1. In
+// accessible mode the highlighted ones carry kHighlightMark, and the cursor
+// is left on the highlight (put_cursor_on_highlight).
 void draw_lists(Console& console, const MenuStore& store, std::int8_t menu, std::int8_t entry,
                 ProtectedMark mark = ProtectedMark::hidden);
-// Title, banner and key help in a cleared status area.
+// Puts the cursor on the first character of the highlighted name in the
+// column that has the focus: the entry's when `entry` is 0-15, else the
+// menu's. Where a braille display shows the cells around the cursor, this
+// is what it shows.
+void put_cursor_on_highlight(Console& console, std::int8_t menu, std::int8_t entry);
+// Title, banner and key help in a cleared status area; the key help's
+// arrows of line_glyph.
 void show_status(Console& console, const MenuStore& store);
 // The banner's row of the status area (console row 23) anew: the help line
 // of the highlighted menu or entry, centred, in place of the banner, or the

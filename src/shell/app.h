@@ -49,7 +49,11 @@ struct App {
   bool notice_standing = false;
   // keys = extended: the extended keys are on.
   bool extended_keys = false;
-  // accessible = yes, from the same preferences; read, not yet acted on.
+  // Accessible mode, for screen readers and braille displays: asked for by
+  // accessible = yes in the same preferences or by kAccessibleVariable. The
+  // cursor stands on the highlight while the menu waits, the clock shows no
+  // seconds and idleness starts no screen saver; how the screen is drawn
+  // follows Console::accessible, which start-up sets to the same.
   bool accessible = false;
   // A help line stands on the banner's row in place of the banner.
   bool help_shown = false;

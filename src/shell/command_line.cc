@@ -1,6 +1,8 @@
 // The command line and the environment of one start.
 #include "shell/command_line.h"
 
+#include <cstring>
+
 #include "protocol/gate_report.h"
 #include "protocol/session_limits.h"
 #include "types/version.h"
@@ -28,6 +30,9 @@ std::variant<StartAnswer, Invocation> read_command_line(const std::vector<std::s
   invocation->idle_logout = parse_limit_seconds(environment.idle_logout);
   invocation->idle_left = parse_limit_seconds(environment.idle_left);
   invocation->session_left = parse_limit_seconds(environment.session_left);
+  // "0" turns nothing off: the preference may still ask for it.
+  invocation->accessible = environment.accessible != nullptr && environment.accessible[0] != '\0' &&
+                           std::strcmp(environment.accessible, "0") != 0;
   return *std::move(invocation);
 }
 

@@ -19,6 +19,7 @@ struct StartEnvironment {
   const char* idle_logout = nullptr;    // kIdleLogoutVariable, null when unset
   const char* idle_left = nullptr;      // kIdleLeftVariable, null when unset
   const char* session_left = nullptr;   // kSessionLeftVariable, null when unset
+  const char* accessible = nullptr;     // kAccessibleVariable, null when unset
 };
 
 // The answer to arguments that need no menu: the text for standard output

@@ -80,7 +80,8 @@ void show_keys_screen(Console& console, const MenuStore& store) {
       // As fill_screen and draw_frame paint them.
       console.write_cell(
           row, column,
-          across || down ? static_cast<CellWord>(store.frame_colour | glyph) : store.text_colour);
+          across || down ? static_cast<CellWord>(store.frame_colour | line_glyph(console, glyph))
+                         : store.text_colour);
     }
   }
   console.set_text_attribute(attribute_of(store.frame_colour));
@@ -93,6 +94,8 @@ void show_keys_screen(Console& console, const MenuStore& store) {
     if (line.what != nullptr) write_at(console, row, kWhatColumn, line.what);
     ++row;
   }
+  // A reader that follows the cursor starts at the top of the list.
+  if (console.accessible()) console.move_cursor(kTextColumn + 1, kFirstLine + 1);
 
   console.read_key();
 

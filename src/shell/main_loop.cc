@@ -27,6 +27,18 @@ ProtectedMark protected_mark(const App& app) {
   return app.extended_keys ? ProtectedMark::shown : ProtectedMark::hidden;
 }
 
+// Where the cursor stands while the menu waits: where typing goes while
+// the find line is open; else, in accessible mode, on the highlight, for
+// the screen reader and the braille display that follow it. Every drawing
+// moves the cursor, so it is put back before each wait.
+void place_cursor(App& app, const Selection& selection) {
+  if (app.find.open) {
+    place_find_cursor(app);
+  } else if (app.accessible) {
+    put_cursor_on_highlight(app.console, selection.menu_index, selection.item_index);
+  }
+}
+
 // The lists and, below them, the highlighted item's help line.
 void draw_highlight(App& app, const Selection& selection) {
   draw_lists(app.console, app.store, selection.menu_index, selection.item_index,
@@ -345,6 +357,8 @@ void main_loop(App& app, Selection& selection) {
   for (;;) {
     draw_highlight(app, selection);
     if (app.find.open) draw_find_line(app);
+    // A key typed ahead is read without a tick of the clock in between.
+    place_cursor(app, selection);
     const std::int64_t idle_start = con.now();
     InputEvent input = InputEvent::of_key(0);
     bool idle_ran_out = false;
@@ -357,9 +371,11 @@ void main_loop(App& app, Selection& selection) {
     while (!con.input_waiting()) {
       if (!app.find.open && watch_data_file(app, selection)) draw_highlight(app, selection);
       const std::int64_t now = con.now();
-      if (!app.notice_standing) show_clock(con, app.store, now);
-      if (app.find.open) place_find_cursor(app);
-      if (app.store.saver_seconds != 0 &&
+      if (!app.notice_standing) show_clock(con, app.store, now, clock_detail(app));
+      place_cursor(app, selection);
+      // In accessible mode nothing changes on the screen unless the user
+      // acts: a screen saver would blank the screen that is being read.
+      if (app.store.saver_seconds != 0 && !app.accessible &&
           static_cast<std::int32_t>(now - idle_start) > std::int32_t{app.store.saver_seconds}) {
         input.key = 's';
         idle_ran_out = true;

@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
       vx::StartEnvironment{std::getenv(vx::kKioskVariable), std::getenv(vx::kDataFileVariable),
                            std::getenv(vx::kGateFailuresVariable),
                            std::getenv(vx::kIdleLogoutVariable), std::getenv(vx::kIdleLeftVariable),
-                           std::getenv(vx::kSessionLeftVariable)},
+                           std::getenv(vx::kSessionLeftVariable),
+                           std::getenv(vx::kAccessibleVariable)},
       vx::kUsage);
   if (const auto* answer = std::get_if<vx::StartAnswer>(&start)) {
     std::fwrite(answer->text.data(), 1, answer->text.size(), stdout);

@@ -113,12 +113,15 @@ int main() {
     return 2;
   }
   const std::optional<std::string> data_file = variable(vx::kDataFileVariable);
+  const std::optional<std::string> accessible = variable(vx::kAccessibleVariable);
   // No m runs the menu here to carry the wrong-password count from one menu
   // to the next or to log it: each menu keeps its own, and the delays stay.
   // Nor is there a kiosk session whose limits the menu would keep.
-  std::variant<vx::StartAnswer, vx::Invocation> start = vx::read_command_line(
-      *args, vx::StartEnvironment{nullptr, or_null(data_file), nullptr, nullptr, nullptr, nullptr},
-      kWindowsUsage);
+  std::variant<vx::StartAnswer, vx::Invocation> start =
+      vx::read_command_line(*args,
+                            vx::StartEnvironment{nullptr, or_null(data_file), nullptr, nullptr,
+                                                 nullptr, nullptr, or_null(accessible)},
+                            kWindowsUsage);
   if (const auto* answer = std::get_if<vx::StartAnswer>(&start)) {
     std::fwrite(answer->text.data(), 1, answer->text.size(), stdout);
     return answer->status;

@@ -175,8 +175,13 @@ std::string reload_message(const LoadOutcome& outcome, const DataFile& file) {
 void save_change(App& app, Selection& selection) {
   // The clock goes on while another session's save holds this one up.
   LockWait wait = app.save_wait;
-  wait.tick = [&app] {
-    show_clock(app.console, app.store, app.console.now());
+  wait.tick = [&app, &selection] {
+    show_clock(app.console, app.store, app.console.now(), clock_detail(app));
+    // In accessible mode the cursor waits on the highlight, as in the main
+    // loop's waits.
+    if (app.accessible) {
+      put_cursor_on_highlight(app.console, selection.menu_index, selection.item_index);
+    }
     app.console.refresh();
   };
   const SaveOutcome outcome = app.data_file.save(app.store, wait);

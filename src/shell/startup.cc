@@ -77,7 +77,10 @@ int run_menu(Console& console, const Invocation& invocation) {
           GateRecord{invocation.gate_failures.value_or(0), {}}};
   // A file that cannot be read leaves the defaults; it is never replaced.
   app.extended_keys = invocation.preferences.keys == KeySet::extended;
-  app.accessible = invocation.preferences.accessible.value_or(false);
+  // VELMARIX_ACCESSIBLE (from `m --accessible`) turns it on over a
+  // preference of no.
+  app.accessible = invocation.accessible || invocation.preferences.accessible.value_or(false);
+  console.set_accessible(app.accessible);
   const LoadOutcome loaded = app.data_file.load(app.store);
   Selection selection = invocation.selection;
 

@@ -34,6 +34,9 @@ struct Invocation {
   std::optional<std::chrono::seconds> idle_logout;
   std::optional<std::chrono::seconds> idle_left;
   std::optional<std::chrono::seconds> session_left;
+  // Accessible mode asked for by kAccessibleVariable, which `m --accessible`
+  // sets; the preference below can ask for it too.
+  bool accessible = false;
   // The preferences in force, from the user's own settings file and the
   // machine's (read_preferences, in main()), and what start-up tells of a
   // file that was not used ("" for nothing).
