@@ -340,8 +340,9 @@ TEST_F(MouseRun, ThePasswordPromptIgnoresTheMouse) {
   EXPECT_EQ(backend.bells(), 0);
 }
 
-// A click made while the menu starts is dropped with the keys typed ahead.
-TEST_F(ProgramRun, ClicksMadeBeforeTheMenuIsUpAreDiscarded) {
+// Keys typed and clicks made while the menu starts are dropped: either
+// (the double click on an entry, the Esc that quits) would act.
+TEST_F(ProgramRun, KeysAndClicksMadeBeforeTheMenuIsUpAreDiscarded) {
   HeadlessBackend early{1700000000};
   Console con{early};
   early.push_mouse(at(kDouble, 2, 60));
@@ -443,19 +444,6 @@ TEST_F(ProgramRun, PositionCharactersSelectTheStart) {
   run({"\xFE", "\xB1", "\xB1"});
   ASSERT_TRUE(ended);
   EXPECT_NE(script().find("Loading b1"), std::string::npos);
-}
-
-TEST_F(ProgramRun, KeysTypedAheadAreDiscarded) {
-  HeadlessBackend early{1700000000};
-  Console con{early};
-  early.push_key(key::kEsc);  // typed before the menu was up
-  early.push_seconds(2);
-  try {
-    run_menu(con, *parse_invocation({"\xFE"}));
-    FAIL() << "the early Esc quit";
-  } catch (const HeadlessBackend::ScriptEnded&) {
-  }
-  EXPECT_FALSE(exists("batch.bat"));
 }
 
 TEST_F(ProgramRun, QuitUsesPositionZeroAndMinusOne) {

@@ -66,6 +66,19 @@ bool copy_area(HANDLE screen, const SMALL_RECT& area, CHAR_INFO* cells, bool wri
   return true;
 }
 
+// A critical section held for a scope. Recursive, as critical sections are:
+// a crash inside a frame restores the console on the same thread.
+class Held {
+ public:
+  explicit Held(CRITICAL_SECTION& section) : section_(section) { EnterCriticalSection(&section_); }
+  ~Held() { LeaveCriticalSection(&section_); }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+
+ private:
+  CRITICAL_SECTION& section_;
+};
+
 class Console;
 // The open console, for the control handler and the exit hook; there is at
 // most one.
@@ -73,10 +86,13 @@ std::atomic<Console*> g_active{nullptr};
 
 class Console final : public Win32Console {
  public:
-  Console(HANDLE input, HANDLE output) : input_(input), output_(output) {}
+  Console(HANDLE input, HANDLE output) : input_(input), output_(output) {
+    InitializeCriticalSection(&drawing_);
+  }
   ~Console() override {
     restore();
     if (breaks_ != nullptr) CloseHandle(breaks_);
+    DeleteCriticalSection(&drawing_);
   }
 
   bool start(std::string& error);
@@ -121,6 +137,11 @@ class Console final : public Win32Console {
   HANDLE input_;
   HANDLE output_;
   HANDLE breaks_ = nullptr;
+  // Held while a frame is drawn and while the console is given back: the
+  // control handler runs on a thread of its own, and a console restored in
+  // the middle of a frame would get the rest of the frame over the user's
+  // screen.
+  CRITICAL_SECTION drawing_{};
   // The console as it was: input mode, buffer size, window and cursor.
   DWORD input_mode_ = 0;
   DWORD output_mode_ = 0;
@@ -217,6 +238,7 @@ bool Console::make_room(std::string& error) {
 }
 
 void Console::present(const ConsoleView& view) {
+  const Held held(drawing_);
   if (!active_) return;
   if (bell_ && bell_rings_) {
     // The console's own bell, as a terminal's: a BEL written with the
@@ -254,6 +276,7 @@ void Console::present(const ConsoleView& view) {
 }
 
 void Console::restore() {
+  const Held held(drawing_);
   if (!active_.exchange(false)) return;
   Console* self = this;
   g_active.compare_exchange_strong(self, nullptr);
