@@ -17,16 +17,8 @@ namespace vx {
 namespace {
 
 using test::add_menu;
-
-MenuStore menus(const std::vector<std::pair<std::string, std::vector<std::string>>>& list) {
-  MenuStore store = default_store(kColourDefaults);
-  for (const auto& [name, entries] : list) add_menu(store, name, entries);
-  return store;
-}
-
-Bytes file_of(const MenuStore& store) {
-  return expand_newlines(encode_store(store));
-}
+using test::file_of;
+using test::menus;
 
 std::string text_of(const Bytes& bytes) {
   return std::string(bytes.begin(), bytes.end());

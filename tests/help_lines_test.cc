@@ -22,12 +22,7 @@ namespace vx {
 namespace {
 
 using test::add_menu;
-
-MenuStore menus(const std::vector<std::pair<std::string, std::vector<std::string>>>& list) {
-  MenuStore store = default_store(kColourDefaults);
-  for (const auto& [name, entries] : list) add_menu(store, name, entries);
-  return store;
-}
+using test::menus;
 
 std::string text_of(const Bytes& bytes) {
   return std::string(bytes.begin(), bytes.end());
@@ -144,16 +139,7 @@ class HelpShown : public HelpFollows {
     draw_frame(console, app.store);
     show_status(console, app.store);
   }
-  std::string status_text() const {
-    std::string text;
-    for (int r = 21; r <= 24; ++r) {
-      std::string line = row(r).substr(1, 77);
-      line.erase(line.find_last_not_of(' ') + 1);
-      line.erase(0, line.find_first_not_of(' '));
-      if (!line.empty()) text += (text.empty() ? "" : " ") + line;
-    }
-    return text;
-  }
+  std::string status_text() const { return test::status_text(console); }
 };
 
 TEST_F(HelpShown, OnTheBannersRowWhileHighlighted) {

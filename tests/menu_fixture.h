@@ -193,6 +193,31 @@ inline void add_menu(MenuStore& store, const std::string& name,
   }
 }
 
+// A store of the default settings with these menus and their entries.
+inline MenuStore menus(const std::vector<std::pair<std::string, std::vector<std::string>>>& list) {
+  MenuStore store = default_store(kColourDefaults);
+  for (const auto& [name, entries] : list) add_menu(store, name, entries);
+  return store;
+}
+
+// The data file's bytes for a store, as a save writes them.
+inline Bytes file_of(const MenuStore& store) {
+  return expand_newlines(encode_store(store));
+}
+
+// The status area's rows (console rows 21 to 24) as one line, the blanks
+// at the ends of each dropped.
+inline std::string status_text(const Console& console) {
+  std::string text;
+  for (int r = 21; r <= 24; ++r) {
+    std::string line = console.row_text(r - 1).substr(1, 77);
+    line.erase(line.find_last_not_of(' ') + 1);
+    line.erase(0, line.find_first_not_of(' '));
+    if (!line.empty()) text += (text.empty() ? "" : " ") + line;
+  }
+  return text;
+}
+
 // Whether two stores hold the same bytes in every field. Fields are compared
 // one by one, since the struct as a whole has a padding byte that no file
 // holds.

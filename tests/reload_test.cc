@@ -19,16 +19,8 @@ namespace vx {
 namespace {
 
 using test::add_menu;
-
-MenuStore menus(const std::vector<std::pair<std::string, std::vector<std::string>>>& list) {
-  MenuStore store = default_store(kColourDefaults);
-  for (const auto& [name, entries] : list) add_menu(store, name, entries);
-  return store;
-}
-
-Bytes file_of(const MenuStore& store) {
-  return expand_newlines(encode_store(store));
-}
+using test::file_of;
+using test::menus;
 
 // Menus A (a0, a1) and B (b0, b1, b2), as the menu opens them.
 const MenuStore kMine = menus({{"A", {"a0", "a1"}}, {"B", {"b0", "b1", "b2"}}});
@@ -86,17 +78,7 @@ class Reload : public test::ProgramTest {
     text.erase(0, text.find_first_not_of(' '));
     return text;
   }
-  // The status area's rows as one line, blanks at the ends of each dropped.
-  std::string status_text() const {
-    std::string text;
-    for (int r = 21; r <= 24; ++r) {
-      std::string line = row(r).substr(1, 77);
-      line.erase(line.find_last_not_of(' ') + 1);
-      line.erase(0, line.find_first_not_of(' '));
-      if (!line.empty()) text += (text.empty() ? "" : " ") + line;
-    }
-    return text;
-  }
+  std::string status_text() const { return test::status_text(console); }
 };
 
 // The new menus show by the second tick after the file was written, the
