@@ -79,6 +79,8 @@ int run_menu(Console& console, const Invocation& invocation) {
   app.extended_keys = invocation.preferences.keys == KeySet::extended;
   app.accessible = invocation.preferences.accessible.value_or(false);
   const LoadOutcome loaded = app.data_file.load(app.store);
+  // The names are shown, and typed, in the menu folder's code page.
+  console.set_code_page(app.data_file.code_page());
   Selection selection = invocation.selection;
 
   console.set_cursor_shape(CursorShape::hidden);
