@@ -698,6 +698,12 @@ TEST(MenuTextCodePage, ReadIntoAnotherCodePageConvertsOrNamesTheLine) {
   MenuStore out = blank_store();
   ASSERT_TRUE(import_text("title = \"\u03a3\u03c3\"\n", built_in(), out, nullptr, greek).ok());
   EXPECT_STREQ(out.title, "\x91\xa9");
+  // The text's code page, wherever the text names it.
+  EXPECT_EQ(
+      said(import_text("title = \"\u00e9\"\ncode_page = 850\n", built_in(), out, nullptr, greek)
+               .errors),
+      std::vector<std::string>{"line 1: the character U+00E9 has no code page 737 form (the "
+                               "menu folder's; the text's is 850)"});
 }
 
 class MenuTextFile : public test::TempDirTest {

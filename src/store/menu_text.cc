@@ -226,10 +226,16 @@ const char* other_form(const std::string& key) {
 
 class Parser {
  public:
-  // `page`: the code page the texts are read into.
+  // `page`: the code page the texts are read into; `text_page`: the one the
+  // text names, as a reading before this one found it.
   Parser(MenuStore& out, std::vector<TextError>& errors, TextPasswords& passwords, HelpLines& help,
-         CodePage page)
-      : out_(out), errors_(errors), passwords_(passwords), help_(help), page_(page) {
+         CodePage page, CodePage text_page)
+      : out_(out),
+        errors_(errors),
+        passwords_(passwords),
+        help_(help),
+        page_(page),
+        text_page_(text_page) {
     std::memset(&scratch_entry_, 0, sizeof scratch_entry_);
     std::memset(&scratch_menu_, 0, sizeof scratch_menu_);
     slots_ = settings_slots(out_);
@@ -432,9 +438,9 @@ class Parser {
     if (std::string fault = unquote_text(chars, i, key, bytes, page_); !fault.empty()) {
       // A character that the text's own code page has, but the menu
       // folder's lacks.
-      if (page_ != named_code_page() && fault.rfind("the character ", 0) == 0) {
-        fault += " (the menu folder's; the text's is " +
-                 std::to_string(number_of(named_code_page())) + ")";
+      if (page_ != text_page_ && fault.rfind("the character ", 0) == 0) {
+        fault +=
+            " (the menu folder's; the text's is " + std::to_string(number_of(text_page_)) + ")";
       }
       error(fault);
       return false;
@@ -598,6 +604,7 @@ class Parser {
   TextPasswords& passwords_;
   HelpLines& help_;
   const CodePage page_;
+  const CodePage text_page_;
   long named_page_ = number_of(CodePage::cp437);
   std::string scratch_help_;
   int line_ = 0;
@@ -653,7 +660,7 @@ CodePage named_code_page(const std::vector<std::string>& lines) {
   std::vector<TextError> errors;
   TextPasswords passwords;
   HelpLines help;
-  Parser parser(store, errors, passwords, help, CodePage::cp437);
+  Parser parser(store, errors, passwords, help, CodePage::cp437, CodePage::cp437);
   int number = 0;
   for (const std::string& line : lines) parser.line(++number, line);
   return parser.named_code_page();
@@ -672,8 +679,9 @@ ImportResult import_text(const std::string& text, const MenuStore& base, MenuSto
   std::vector<std::string> lines = split_lines(text);
   // A text's last line ends with a line feed, like every other.
   if (!text.empty() && text.back() == '\n') lines.pop_back();
-  result.code_page = options.code_page.value_or(named_code_page(lines));
-  Parser parser(store, result.errors, given, help_lines, result.code_page);
+  const CodePage text_page = named_code_page(lines);
+  result.code_page = options.code_page.value_or(text_page);
+  Parser parser(store, result.errors, given, help_lines, result.code_page, text_page);
   int number = 0;
   for (const std::string& line : lines) parser.line(++number, line);
   if (!parser.gave_anything() && !options.allow_empty) {
