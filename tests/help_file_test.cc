@@ -48,7 +48,8 @@ TEST(HelpFileForm, WrittenAndReadBack) {
       "\n[entry \"Games\" 2 \"Chess\" 2]\nhelp = \"The second Chess of the second Games\"\n"
       "\n[entry \"Tools\" \"Vi \\\"q\\\" \\\\\"]\nhelp = \"Says \\\"q\\\" \\\\ and \xC3\xBC\"\n");
   HelpLines back;
-  EXPECT_EQ(parse_help_file(text, kTwins, back), "");
+  FolderSettings settings;
+  EXPECT_EQ(parse_help_file(text, kTwins, back, settings), "");
   EXPECT_EQ(back, help);
   EXPECT_TRUE(HelpLines{}.empty());
   EXPECT_FALSE(help.empty());
@@ -69,10 +70,46 @@ TEST(HelpFileForm, ReadsWhatAPersonWrites) {
       "\thelp = \"\"   \n"
       "[menu \"Tools\"]\n";
   HelpLines help;
-  ASSERT_EQ(parse_help_file(text, kTwins, help), "");
+  FolderSettings settings;
+  ASSERT_EQ(parse_help_file(text, kTwins, help, settings), "");
   HelpLines want;
   want.entries[2][0] = "Processes";
   EXPECT_EQ(help, want);
+}
+
+// Names in Cyrillic, code page 866: the setting first, and every text of
+// the file written and read in that code page. The built-in code page
+// writes no line of its own.
+TEST(HelpFileForm, TheCodePageComesFirstAndTheTextsAreInIt) {
+  const std::string header =
+      "# velmarix.ini: what velmarix.dat has no room for; see velmarix.dat(5).\n";
+  // Редакторы with Вим, whose help line is Привет.
+  const MenuStore store = menus({{"\x90\xa5\xa4\xa0\xaa\xe2\xae\xe0\xeb", {"\x82\xa8\xac"}}});
+  HelpLines help;
+  help.entries[0][0] = "\x8f\xe0\xa8\xa2\xa5\xe2";
+  const FolderSettings cyrillic{CodePage::cp866};
+  const std::string text = help_file_text(store, help, cyrillic);
+  EXPECT_EQ(text, header +
+                      "code_page = 866\n"
+                      "\n[entry \"Редакторы\" \"Вим\"]\nhelp = \"Привет\"\n");
+  HelpLines back;
+  FolderSettings read;
+  ASSERT_EQ(parse_help_file(text, store, back, read), "");
+  EXPECT_EQ(back, help);
+  EXPECT_EQ(read, cyrillic);
+  EXPECT_EQ(help_file_text(store, HelpLines{}, FolderSettings{}), header);
+  // As a person writes it; a file without the setting is in code page 437,
+  // whose letters name no item of these menus.
+  ASSERT_EQ(parse_help_file("  code_page=866   # Cyrillic\r\n[menu \"Редакторы\"]\nhelp = \"Я\"\n",
+                            store, back, read),
+            "");
+  EXPECT_EQ(back.menus[0], "\x9f");
+  EXPECT_EQ(read, cyrillic);
+  EXPECT_EQ(parse_help_file("[menu \"Редакторы\"]\n", store, back, read),
+            "line 1: the character U+0420 has no code page 437 form");
+  read = cyrillic;
+  ASSERT_EQ(parse_help_file("# no setting\n", store, back, read), "");
+  EXPECT_EQ(read, FolderSettings{});
 }
 
 TEST(HelpFileForm, ErrorsNameTheLine) {
@@ -98,13 +135,24 @@ TEST(HelpFileForm, ErrorsNameTheLine) {
        "line 2: the character U+20AC has no code page 437 form"},
       {"[menu \"A\"]\nhelp = \"\xFF\"\n", "line 2: not valid UTF-8"},
       {"[menu \"A\"]\nhelp \"x\"\n", "line 2: expected key = value, a [section] or a comment"},
+      {"code_page = 1252\n", "line 1: code_page is 1252; it is 437, 737, 850, 852 or 866"},
+      {"code_page = 866x\n", "line 1: code_page is 866x; it is 437, 737, 850, 852 or 866"},
+      {"code_page = \"866\"\n", "line 1: code_page is \"866\"; it is 437, 737, 850, 852 or 866"},
+      {"code_page =\n", "line 1: code_page takes a number: 437, 737, 850, 852 or 866"},
+      {"code_page = 866 850\n", "line 1: text after the number"},
+      {"code_page = 866\n# Western\ncode_page = 850\n",
+       "line 3: code_page is given twice (first on line 1)"},
+      {"[menu \"A\"]\ncode_page = 866\n",
+       "line 2: code_page is a setting of the folder, before the first section"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     HelpLines help;
     help.menus[0] = "kept";
-    EXPECT_EQ(parse_help_file(c.text, kTwins, help), c.fault);
+    FolderSettings settings{CodePage::cp737};
+    EXPECT_EQ(parse_help_file(c.text, kTwins, help, settings), c.fault);
     EXPECT_EQ(help.menus[0], "kept");
+    EXPECT_EQ(settings.code_page, CodePage::cp737);
   }
 }
 
@@ -164,6 +212,41 @@ TEST_F(HelpFileSession, WrittenOnlyForHelpLinesAndOnlyWhenTheyChange) {
   EXPECT_EQ(text_of(read_bytes(kHelpFileName)), help_file_text(store, HelpLines{}));
 }
 
+// The code page alone makes the file, and only a code page other than the
+// built-in one; a file that gives one is read and left as it is while
+// nothing in it changes, and written in it when something does.
+TEST_F(HelpFileSession, TheCodePageIsKeptAndWrittenOnlyWhenSomethingChanges) {
+  write_bytes(kDataFileName, file_of(kTwins));
+  MenuStore store;
+  DataFile file = load(store);
+  file.settings().code_page = CodePage::cp437;
+  add_menu(store, "More");
+  ASSERT_EQ(file.save(store).result, SaveResult::written);
+  EXPECT_FALSE(exists(kHelpFileName));
+  file.settings().code_page = CodePage::cp852;
+  EXPECT_TRUE(file.unsaved(store));
+  ASSERT_EQ(file.save(store).result, SaveResult::written);
+  EXPECT_EQ(text_of(read_bytes(kHelpFileName)),
+            "# velmarix.ini: what velmarix.dat has no room for; see velmarix.dat(5).\n"
+            "code_page = 852\n");
+
+  const std::string by_hand = "code_page = 866 # Cyrillic\n";
+  write_text(kHelpFileName, by_hand);
+  file = load(store);
+  EXPECT_EQ(file.code_page(), CodePage::cp866);
+  set_text(store.menus[0].name, "\x88\xa3\xe0\xeb");
+  ASSERT_EQ(file.save(store).result, SaveResult::written);
+  EXPECT_EQ(text_of(read_bytes(kHelpFileName)), by_hand);
+  file.help().menus[0] = "\x98\xa0\xe5\xac\xa0\xe2\xeb";
+  ASSERT_EQ(file.save(store).result, SaveResult::written);
+  EXPECT_NE(text_of(read_bytes(kHelpFileName))
+                .find("code_page = 866\n\n[menu \"Игры\"]\nhelp = \"Шахматы\"\n"),
+            std::string::npos);
+  file = load(store);
+  EXPECT_EQ(file.code_page(), CodePage::cp866);
+  EXPECT_EQ(file.help().menus[0], "\x98\xa0\xe5\xac\xa0\xe2\xeb");
+}
+
 // Lines that another session changed are never written over: the save is
 // refused as for the data file, and the menu reads both again.
 TEST_F(HelpFileSession, AnotherSessionsLinesAreNeverOverwritten) {
@@ -210,6 +293,11 @@ TEST_F(HelpFileSession, AFileThatCannotBeUsedGivesNoneAndIsNeverWritten) {
        "is not a regular file"},
       {"not of the form", [] { write_text(kHelpFileName, "[menu \"Tools\"]\nhelp = x\n"); },
        "line 2: help takes a text in double quotes"},
+      // Names and help lines whose code page is not known are no more
+      // read than written: the menu shows them in code page 437.
+      {"of an unknown code page",
+       [] { write_text(kHelpFileName, "code_page = 1252\n[menu \"Tools\"]\nhelp = \"x\"\n"); },
+       "line 1: code_page is 1252; it is 437, 737, 850, 852 or 866"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -225,6 +313,7 @@ TEST_F(HelpFileSession, AFileThatCannotBeUsedGivesNoneAndIsNeverWritten) {
     DataFile file = load(store);
     EXPECT_EQ(file.help_fault(), c.fault);
     EXPECT_TRUE(file.help().empty());
+    EXPECT_EQ(file.code_page(), CodePage::cp437);
     EXPECT_EQ(file.help_change_refusal(), ChangeRefusal::unreadable);
     EXPECT_EQ(file.change_refusal(), ChangeRefusal::none);
     file.help().menus[2] = "new";
@@ -233,7 +322,8 @@ TEST_F(HelpFileSession, AFileThatCannotBeUsedGivesNoneAndIsNeverWritten) {
     ASSERT_EQ(file.save(store).result, SaveResult::written);
     EXPECT_EQ(std::filesystem::last_write_time(kHelpFileName, ignored), before);
     if (std::filesystem::is_regular_file(kHelpFileName) && c.fault.find("line") == 0) {
-      EXPECT_EQ(text_of(read_bytes(kHelpFileName)), "[menu \"Tools\"]\nhelp = x\n");
+      EXPECT_NE(text_of(read_bytes(kHelpFileName)).find("[menu \"Tools\"]\nhelp = "),
+                std::string::npos);
     }
   }
   // A file marked read-only reads, but refuses a change of its lines.

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "config/menu_config.h"
+#include "forms/entry_forms.h"
 #include "menu_fixture.h"
 #include "types/keys.h"
 
@@ -105,6 +107,92 @@ TEST(LineEditor, PasteTypesWhatTheFieldTakes) {
   EXPECT_STREQ(buffer, "abcdefg");
   EXPECT_EQ(s.backend.bells(), 1);
   EXPECT_EQ(s.row(21).substr(0, 8), "abcdefg ");
+}
+
+// A name takes the letters of the console's code page, typed or pasted,
+// and nothing else beyond ASCII (a key refused rings the bell, a pasted
+// character is left out); code page 437 gives it none. Every other field
+// takes ASCII alone.
+TEST(LineEditor, NamesTakeTheLettersOfTheCodePage) {
+  // 0x80: A of the Cyrillic alphabet in 866, C-cedilla in 437 and 852;
+  // 0x9F: ya in 866, c-caron in 852; 0xB0: a shade in all of them.
+  const struct {
+    CodePage page;
+    bool name;
+    const char* result;
+    int bells;
+  } cases[] = {
+      {CodePage::cp866, true, "\x80\x9fx\x80\x9fy", 1},
+      {CodePage::cp852, true, "\x80\x9fx\x80\x9fy", 1},
+      {CodePage::cp437, true, "xy", 3},
+      {CodePage::cp866, false, "xy", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << number_of(c.page) << (c.name ? " name" : " line"));
+    test::Screen s;
+    s.console.set_code_page(c.page);
+    char buffer[16] = {};
+    for (KeyCode k : std::vector<KeyCode>{0x80, 0x9F, 0xB0, 'x'}) s.backend.push_key(k);
+    s.backend.push_paste("\x80\x9f\xb0y");
+    s.backend.push_key(key::kEnter);
+    s.console.move_cursor(1, 21);
+    (c.name ? edit_name : edit_line)(s.console, 0x07, buffer, sizeof buffer, FieldKeys::classic);
+    EXPECT_STREQ(buffer, c.result);
+    EXPECT_EQ(s.backend.bells(), c.bells);
+    EXPECT_EQ(s.row(21).substr(0, std::strlen(c.result)), c.result);
+  }
+}
+
+// In the forms, the names and the title take the letters; the drive, the
+// directory, the command and the flags, which reach the shell as bytes,
+// stay ASCII.
+TEST(LineEditor, TheFormsNamesTakeLettersTheRestASCII) {
+  test::Screen s;
+  s.console.set_code_page(CodePage::cp866);
+  MenuEntry menu{};
+  s.backend.push_text("\x88\xa3\xe0\xeb\r");  // Игры
+  edit_menu_name(s.console, s.app.store, menu);
+  EXPECT_STREQ(menu.name, "\x88\xa3\xe0\xeb");
+
+  ProgramEntry entry{};
+  // Вим, then a drive, a directory, a command and four flags, each with
+  // Cyrillic in it that only the name keeps.
+  s.backend.push_text(
+      "\x82\xa8\xac\r"
+      "\x84"
+      "c\r"
+      "\x84"
+      "dir\r"
+      "vim \x84\r"
+      "\xad"
+      "n\r\xad"
+      "y\r\xad"
+      "n\r\xad"
+      "n\r");
+  const int bells = s.backend.bells();
+  edit_program_entry(s.console, s.app.store, entry);
+  EXPECT_STREQ(entry.name, "\x82\xa8\xac");
+  EXPECT_STREQ(entry.drive, "c");
+  EXPECT_STREQ(entry.directory, "dir");
+  EXPECT_STREQ(entry.execute, "vim ");
+  EXPECT_STREQ(entry.protected_, "n");
+  EXPECT_STREQ(entry.arguments, "n");
+  EXPECT_EQ(s.backend.bells() - bells, 7);
+
+  // The title, in the configuration dialog, takes them too (and Esc then
+  // leaves it as it was).
+  MenuStore store = default_store(kColourDefaults);
+  set_text(store.title, "");
+  s.backend.push_text("\x8c\xb0\xa5\xad\xee");  // Меню, and a shade
+  s.backend.push_key(key::kEsc);
+  bool unlocked = true;
+  Passwords passwords;
+  const int before_title = s.backend.bells();
+  EXPECT_FALSE(
+      configure_menu(s.console, store, unlocked, passwords, hash_password, FieldKeys::extended));
+  EXPECT_EQ(s.backend.bells() - before_title, 1);
+  EXPECT_EQ(s.row(21).substr(9, 16), "Main Title: \x8c\xa5\xad\xee");
+  EXPECT_STREQ(store.title, "");
 }
 
 TEST(LineEditor, BackspaceClearsBytesAndTheScreen) {

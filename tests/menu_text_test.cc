@@ -616,6 +616,96 @@ TEST(MenuTextImport, ValuesAtTheirLimitsAreTaken) {
             std::vector<std::string>{"line 68: a 17th entry in menu 16; at most 16 fit"});
 }
 
+// A text names the code page its texts were written from, first, when it is
+// not 437; read back in it, every byte comes back, and one that names none
+// is read in code page 437.
+TEST(MenuTextCodePage, NamedFirstAndReadBackByteForByte) {
+  MenuStore store = built_in();
+  // Редакторы with Вим, whose help line is Привет; the title Меню.
+  test::add_menu(store, "\x90\xa5\xa4\xa0\xaa\xe2\xae\xe0\xeb", {"\x82\xa8\xac"});
+  set_text(store.title, "\x8c\xa5\xad\xee");
+  HelpLines help;
+  help.entries[0][0] = "\x8f\xe0\xa8\xa2\xa5\xe2";
+  const std::string text = export_text(store, false, nullptr, &help, CodePage::cp866);
+  EXPECT_EQ(text.substr(0, text.find("title")),
+            "# velmarix menu text: see velmarix.dat(5). vxsetup --import reads it back.\n"
+            "code_page = 866\n");
+  for (const char* line : {"title = \"Меню\"\n", "[menu]\nname = \"Редакторы\"\n",
+                           "[entry]\nname = \"Вим\"\n", "help = \"Привет\"\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  }
+  MenuStore back = blank_store();
+  HelpLines help_back;
+  const ImportResult result =
+      import_text(text, built_in(), back, nullptr, TextOptions{}, &help_back);
+  ASSERT_TRUE(result.ok()) << first(result.errors);
+  EXPECT_EQ(result.code_page, CodePage::cp866);
+  EXPECT_EQ(encode_store(back), encode_store(store));
+  EXPECT_EQ(help_back, help);
+
+  // No code page named: 437, whose é is 0x82.
+  const ImportResult plain = import_text("title = \"Café\"\n", built_in(), back);
+  ASSERT_TRUE(plain.ok()) << first(plain.errors);
+  EXPECT_EQ(plain.code_page, CodePage::cp437);
+  EXPECT_STREQ(back.title, "Caf\x82");
+  // Named after the texts, it counts all the same.
+  ASSERT_TRUE(import_text("title = \"Меню\"\ncode_page = 866\n", built_in(), back).ok());
+  EXPECT_STREQ(back.title, "\x8c\xa5\xad\xee");
+
+  EXPECT_EQ(said(check_text("code_page = 1252\n[menu]\ncode_page = 866\n")),
+            (std::vector<std::string>{
+                "line 1: code_page is 1252; it is 437, 737, 850, 852 or 866",
+                "line 3: unknown key \"code_page\" in [menu]",
+            }));
+}
+
+// Read into a store of another code page, as an import into a menu folder
+// of its own does: each character becomes that code page's byte for it,
+// and one that the code page lacks is an error of its line.
+TEST(MenuTextCodePage, ReadIntoAnotherCodePageConvertsOrNamesTheLine) {
+  const std::string text = "title = \"\u03a3 \u00a2\"\n[menu]\nname = \"Caf\u00e9\"\n";
+  const struct {
+    CodePage page;
+    std::vector<std::string> errors;
+    const char* title;
+  } cases[] = {
+      {CodePage::cp437, {}, "\xe4 \x9b"},
+      {CodePage::cp737,
+       {"line 1: the character U+00A2 has no code page 737 form (the menu folder's; the text's "
+        "is 437)",
+        "line 3: the character U+00E9 has no code page 737 form (the menu folder's; the text's "
+        "is 437)"},
+       ""},
+      {CodePage::cp850,
+       {"line 1: the character U+03A3 has no code page 850 form (the menu folder's; the text's "
+        "is 437)"},
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(number_of(c.page));
+    TextOptions options;
+    options.code_page = c.page;
+    MenuStore out = blank_store();
+    const ImportResult result = import_text(text, built_in(), out, nullptr, options);
+    EXPECT_EQ(said(result.errors), c.errors);
+    EXPECT_EQ(result.code_page, c.page);
+    if (result.ok()) {
+      EXPECT_STREQ(out.title, c.title);
+    }
+  }
+  TextOptions greek;
+  greek.code_page = CodePage::cp737;
+  MenuStore out = blank_store();
+  ASSERT_TRUE(import_text("title = \"\u03a3\u03c3\"\n", built_in(), out, nullptr, greek).ok());
+  EXPECT_STREQ(out.title, "\x91\xa9");
+  // The text's code page, wherever the text names it.
+  EXPECT_EQ(
+      said(import_text("title = \"\u00e9\"\ncode_page = 850\n", built_in(), out, nullptr, greek)
+               .errors),
+      std::vector<std::string>{"line 1: the character U+00E9 has no code page 737 form (the "
+                               "menu folder's; the text's is 850)"});
+}
+
 class MenuTextFile : public test::TempDirTest {
  protected:
   static mode_t mode_of(const std::string& path) {
@@ -975,6 +1065,47 @@ TEST_F(MenuTextFile, AHelpFileThatCannotBeUsedIsReplacedByAnImport) {
   EXPECT_TRUE(result.changed);
   EXPECT_EQ(export_data_file("velmarix.dat", false).text,
             export_text(store, false, nullptr, &help));
+}
+
+// A menu folder keeps its code page, and an import reads the text into it;
+// a folder that has none yet takes the text's, which its velmarix.ini then
+// names. Exported again, the menus come back as the same text.
+TEST_F(MenuTextFile, AFolderKeepsItsCodePageOrTakesTheTexts) {
+  MenuStore store = built_in();
+  test::add_menu(store, "\x88\xa3\xe0\xeb", {"\x98\xa0\xe5\xac\xa0\xe2\xeb"});  // Игры, Шахматы
+  const std::string text = export_text(store, false, nullptr, nullptr, CodePage::cp866);
+  ImportOptions dry;
+  dry.dry_run = true;
+  FileImportResult result = import_data_file(text, "new/velmarix.dat", dry);
+  ASSERT_TRUE(result.ok()) << first(result.errors) << result.failure;
+  ASSERT_GE(result.changes.size(), 3u);
+  EXPECT_EQ(result.changes[1], "code_page: 437 -> 866");
+  EXPECT_EQ(result.changes[2], "menu \"Игры\": added as menu 1, with 1 entry");
+  result = import_data_file(text, "new/velmarix.dat");
+  ASSERT_TRUE(result.ok()) << first(result.errors) << result.failure;
+  EXPECT_EQ(read_bytes("new/velmarix.dat"), expand_newlines(encode_store(store)));
+  const Bytes ini = read_bytes("new/velmarix.ini");
+  EXPECT_EQ(std::string(ini.begin(), ini.end()),
+            help_file_text(store, HelpLines{}, FolderSettings{CodePage::cp866}));
+  EXPECT_EQ(export_data_file("new/velmarix.dat", false).text, text);
+  EXPECT_FALSE(import_data_file(text, "new/velmarix.dat").changed);
+
+  // A folder of code page 437 keeps it: Cyrillic has no place in it.
+  ASSERT_TRUE(import_data_file(export_text(built_in(), false), "velmarix.dat").ok());
+  result = import_data_file(text, "velmarix.dat");
+  ASSERT_EQ(result.errors.size(), 2u);
+  EXPECT_EQ(said(result.errors)[0],
+            "line 34: the character U+0418 has no code page 437 form (the menu folder's; the "
+            "text's is 866)");
+  EXPECT_FALSE(std::filesystem::exists(kHelpFileName));
+  // Nor does a folder whose velmarix.ini names another code page without a
+  // data file beside it.
+  std::filesystem::create_directory("greek");
+  const std::string greek = "code_page = 737\n";
+  write_bytes("greek/velmarix.ini", Bytes(greek.begin(), greek.end()));
+  result = import_data_file(text, "greek/velmarix.dat");
+  EXPECT_FALSE(result.ok());
+  EXPECT_FALSE(std::filesystem::exists("greek/velmarix.dat"));
 }
 
 // A read-only file is named as such, whichever of the two it is.

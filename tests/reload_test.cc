@@ -379,5 +379,44 @@ TEST_F(Reload, TheHelpFileIsReadWithIt) {
   EXPECT_EQ(row(23).find(kBanner), 5u);
 }
 
+// The start reads the code page as a reload does, before the first frame.
+TEST_F(Reload, TheStartTakesTheCodePageToo) {
+  save_data(kMine);
+  const std::string ini = "code_page = 852\n";
+  write_bytes(kHelpFileName, Bytes(ini.begin(), ini.end()));
+  keys({key::kEsc});
+  run();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(backend.code_page(), CodePage::cp852);
+  EXPECT_GE(backend.presents(), 1);
+}
+
+// A code page pushed in velmarix.ini shows the menus in it from the next
+// tick on; one the menu does not know is told of, by file and line, and
+// the menus show in code page 437.
+TEST_F(Reload, ACodePagePushedIsTaken) {
+  const auto write_ini = [](const std::string& text) {
+    write_bytes(kHelpFileName, Bytes(text.begin(), text.end()));
+  };
+  backend.push_seconds(1);
+  open(kMine, {0, -1});
+  EXPECT_EQ(backend.code_page(), CodePage::cp437);
+  later([&write_ini] { write_ini("code_page = 866\n"); });
+  backend.push_seconds(1);
+  backend.push_seconds(1);
+  loop();
+  EXPECT_EQ(console.code_page(), CodePage::cp866);
+  EXPECT_EQ(backend.code_page(), CodePage::cp866);
+
+  later([&write_ini] { write_ini("# pushed\ncode_page = 1252\n"); });
+  backend.push_seconds(1);
+  backend.push_seconds(1);
+  loop();
+  EXPECT_EQ(backend.code_page(), CodePage::cp437);
+  EXPECT_EQ(status_text(),
+            "The file velmarix.ini line 2: code_page is 1252; it is 437, 737, 850, 852 or 866; "
+            "no help lines.");
+}
+
 }  // namespace
 }  // namespace vx

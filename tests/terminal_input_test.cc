@@ -363,6 +363,34 @@ TEST(KeyDecoder, SingleByteLocale) {
   EXPECT_EQ(decode(c_locale, {{0, "\xe9x"}}), std::vector<std::string>{"K:0078"});
 }
 
+// Typed and pasted characters become codes of the code page set last: a
+// letter that it lacks is dropped, as any other character would be. From
+// KOI8-R, whose letters are single bytes, the same.
+TEST(KeyDecoder, CharactersBecomeCodesOfTheCodePage) {
+  const std::string typed = "Дé\033[200~Жz\033[201~";
+  const struct {
+    CodePage page;
+    std::vector<std::string> events;
+  } cases[] = {
+      {CodePage::cp437, {"K:0082", "P:z"}},
+      {CodePage::cp866, {"K:0084", "P:\x86z"}},
+      {CodePage::cp852, {"K:0082", "P:z"}},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder decoder({}, Charset{});
+    decoder.set_code_page(c.page);
+    EXPECT_EQ(decode(decoder, {{0, typed}}), c.events) << number_of(c.page);
+  }
+  Charset koi8;
+  koi8.utf8 = false;
+  koi8.single_byte[0xE4] = U'Д';
+  koi8.single_byte[0xF6] = U'Ж';
+  KeyDecoder decoder({}, koi8);
+  decoder.set_code_page(CodePage::cp866);
+  EXPECT_EQ(decode(decoder, {{0, "\xe4\033[200~\xf6\033[201~"}}),
+            (std::vector<std::string>{"K:0084", "P:\x86"}));
+}
+
 TEST(KeyDecoder, ClearForgetsWhatWasTypedBlind) {
   KeyDecoder decoder({}, Charset{});
   decoder.feed("ab\033[", 0);

@@ -85,6 +85,24 @@ KeyRecord down(std::uint16_t virtual_key, char16_t character = 0, std::uint32_t 
   return KeyRecord{true, virtual_key, scan, character, state};
 }
 
+// In another code page a cell shows its code's glyph there, and a typed
+// character becomes its code there; one the code page lacks gives none.
+TEST(Win32CodePages, CellsAndCharactersInTheMenusCodePage) {
+  EXPECT_EQ(console_cell(0x0784, false, CodePage::cp866).character, u'Д');
+  EXPECT_EQ(console_cell(0x0784, false).character, u'ä');
+  EXPECT_EQ(console_cell(0x07B5, false, CodePage::cp852).character, u'Á');
+  EXPECT_EQ(console_cell(0x0718, false, CodePage::cp866).character, u'↑');
+  Grid cells{};
+  cells.fill(0x079F);
+  EXPECT_EQ(console_grid(cells, false, CodePage::cp852)[0].character, u'č');
+  const auto typed = [](char16_t character) { return KeyRecord{true, 0, 0, character, 0}; };
+  EXPECT_EQ(key_of(typed(u'Д'), CodePage::cp866), 0x84);
+  EXPECT_EQ(key_of(typed(u'Д')), std::nullopt);
+  EXPECT_EQ(key_of(typed(u'é'), CodePage::cp866), std::nullopt);
+  EXPECT_EQ(key_of(typed(u'č'), CodePage::cp852), 0x9F);
+  EXPECT_EQ(key_of(KeyRecord{false, vk::kMenu, 0x38, u'Ж', 0}, CodePage::cp866), 0x86);
+}
+
 TEST(Win32Keys, CursorKeysWithEachShiftKey) {
   const std::uint32_t grey = kEnhancedKey;
   const struct {

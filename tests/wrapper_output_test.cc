@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "protocol/launch_protocol.h"
@@ -35,18 +36,44 @@ TEST(TerminalText, GlyphsOnUtf8TerminalsQuestionMarksElsewhere) {
   }
 }
 
+// The names of a menu folder of another code page show in it: in UTF-8 as
+// their glyphs, elsewhere (here the C locale, which has no letter beyond
+// ASCII) as a Latin letter's base letter or a question mark.
+TEST(TerminalText, NamesInTheMenuFoldersCodePage) {
+  const struct {
+    CodePage page;
+    std::string bytes;
+    std::string utf8;
+    std::string other;
+  } cases[] = {
+      {CodePage::cp866, "Loading \x82\xa8\xac . . .", "Loading Вим . . .", "Loading ??? . . ."},
+      {CodePage::cp852, "\xac\x85\x1b\xb0", "Čů←░", "Cu??"},
+      {CodePage::cp437, "\xac\x85", "¼à", "??"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(terminal_text(c.bytes, true, c.page), c.utf8) << number_of(c.page);
+    EXPECT_EQ(terminal_text(c.bytes, false, c.page), c.other) << number_of(c.page);
+  }
+}
+
 // No byte of a name reaches the terminal as a control: no C0 byte, no
 // DEL, and on UTF-8 terminals no C1 control (U+0080-U+009F, which some
-// terminals obey as CSI and the like).
+// terminals obey as CSI and the like), in any code page.
 TEST(TerminalText, NoByteComesOutAsAControl) {
+  const std::pair<bool, CodePage> kinds[] = {
+      {true, CodePage::cp437},  {false, CodePage::cp437}, {true, CodePage::cp737},
+      {false, CodePage::cp850}, {true, CodePage::cp852},  {true, CodePage::cp866},
+      {false, CodePage::cp866},
+  };
   for (int byte = 0; byte < 256; ++byte) {
     const std::string one(1, static_cast<char>(byte));
-    for (bool utf8 : {true, false}) {
-      const std::string shown = terminal_text(one, utf8);
+    for (const auto& [utf8, page] : kinds) {
+      const std::string shown = terminal_text(one, utf8, page);
       ASSERT_FALSE(shown.empty()) << byte;
       for (char c : shown) {
         const auto out = static_cast<unsigned char>(c);
-        EXPECT_TRUE(out >= 0x20 && out != 0x7F) << "byte " << byte << " utf8 " << utf8;
+        EXPECT_TRUE(out >= 0x20 && out != 0x7F)
+            << "byte " << byte << " utf8 " << utf8 << " page " << number_of(page);
         if (!utf8) {
           EXPECT_LT(out, 0x80) << "byte " << byte;
         }

@@ -416,6 +416,9 @@ int run_cycle(const Settings& settings, const vx::SessionFolder& session,
     // A screen saver's time is idle time: it cannot keep a session open.
     system.set_limits(
         limits.script_limits(limits.any() && saver_script(lines, settings.data_file)));
+    // The names the script shows are in the menu folder's code page, which
+    // an import may have changed since the last menu.
+    system.set_code_page(vx::folder_code_page(settings.data_file));
     vx::ScriptInterpreter interpreter(system, settings.roots, session.path());
     const vx::ScriptOutcome outcome = interpreter.run(vx::parse_script(script));
     log.record(lines, outcome);

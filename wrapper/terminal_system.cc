@@ -290,11 +290,11 @@ void TerminalSystem::clear_screen() {
 }
 
 void TerminalSystem::print(const std::string& text) {
-  write_all(STDOUT_FILENO, terminal_text(text, utf8_));
+  write_all(STDOUT_FILENO, terminal_text(text, utf8_, code_page_));
 }
 
 void TerminalSystem::print_line(const std::string& text) {
-  write_all(STDOUT_FILENO, terminal_text(text, utf8_) + "\n");
+  write_all(STDOUT_FILENO, terminal_text(text, utf8_, code_page_) + "\n");
 }
 
 bool TerminalSystem::wait_key() {

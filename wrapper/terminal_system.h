@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "types/codepage.h"
 #include "wrapper/cutoff.h"
 #include "wrapper/script.h"
 #include "wrapper/terminal_state.h"
@@ -73,6 +74,10 @@ class TerminalSystem : public System {
     limits_ = limits;
     reached_ = LimitReached::none;
   }
+  // The code page of the menu folder, in which script text is shown from
+  // now on; code page 437 until it is set.
+  void set_code_page(CodePage page) { code_page_ = page; }
+
   // The limit that has cut a command or a wait short, or none.
   LimitReached reached() const { return reached_; }
   bool limit_reached() const override { return reached_ != LimitReached::none; }
@@ -81,6 +86,7 @@ class TerminalSystem : public System {
   TerminalState& terminal_;
   bool utf8_;
   bool kiosk_;
+  CodePage code_page_ = CodePage::cp437;
   RunLimits limits_;
   LimitReached reached_ = LimitReached::none;
 };

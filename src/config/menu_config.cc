@@ -43,8 +43,10 @@ bool seconds_fit(const char* text) {
 
 namespace {
 
-// Passwords show as stars: a secret is never shown in the clear.
-enum class Shown { as_typed, as_stars };
+// How a field is edited: edit_line, edit_name for what people read, or
+// edit_secret for a password, which shows as stars and is never shown in
+// the clear.
+using FieldEditor = KeyCode (*)(Console&, std::uint8_t, char*, int, FieldKeys);
 
 // A key that leaves the dialog: Esc, with the extended keys only.
 bool leaves(KeyCode k, FieldKeys keys) {
@@ -54,10 +56,9 @@ bool leaves(KeyCode k, FieldKeys keys) {
 // Edits one field of the dialog; true when Esc left it.
 template <std::size_t N>
 bool edit_field(Console& console, const MenuStore& store, int y, const char* label,
-                char (&field)[N], FieldKeys keys, Shown shown = Shown::as_typed) {
+                char (&field)[N], FieldKeys keys, FieldEditor edit = edit_line) {
   write_status(console, store, 10, y, label);
-  return (shown == Shown::as_stars ? edit_secret : edit_line)(
-             console, attribute_of(store.text_colour), field, N, keys) == key::kEsc;
+  return edit(console, attribute_of(store.text_colour), field, N, keys) == key::kEsc;
 }
 
 constexpr const char* kConfirmPasswords =
@@ -79,9 +80,9 @@ bool edit_hashed_passwords(Console& con, const MenuStore& store, PasswordHashes&
     clear_status_area(con, store);
     write_status(con, store, 10, 23, "A field left empty keeps the password that is set.");
     if (edit_field(con, store, 21, "Enter password for protected programs: ", program, keys,
-                   Shown::as_stars) ||
+                   edit_secret) ||
         edit_field(con, store, 22, "Enter password for changes in configuration: ", config, keys,
-                   Shown::as_stars)) {
+                   edit_secret)) {
       wipe();
       return false;
     }
@@ -119,7 +120,7 @@ bool edit_hashed_passwords(Console& con, const MenuStore& store, PasswordHashes&
 bool run_dialog(Console& con, MenuStore& store, Passwords& passwords, PasswordHasher hash,
                 FieldKeys keys) {
   clear_status_area(con, store);
-  if (edit_field(con, store, 21, "Main Title: ", store.title, keys) ||
+  if (edit_field(con, store, 21, "Main Title: ", store.title, keys, edit_name) ||
       edit_field(con, store, 22, "Use 24-hour military time? ", store.military_time, keys) ||
       edit_field(con, store, 23, "Reset highlight on return to VELMARIX? ", store.reset_highlight,
                  keys)) {
@@ -148,9 +149,9 @@ bool run_dialog(Console& con, MenuStore& store, Passwords& passwords, PasswordHa
   for (;;) {
     clear_status_area(con, store);
     if (edit_field(con, store, 21, "Enter password for protected programs: ",
-                   store.program_password, keys, Shown::as_stars) ||
+                   store.program_password, keys, edit_secret) ||
         edit_field(con, store, 22, "Enter password for changes in configuration: ",
-                   store.config_password, keys, Shown::as_stars)) {
+                   store.config_password, keys, edit_secret)) {
       return false;
     }
     write_status(con, store, 10, 24, kConfirmPasswords);

@@ -17,12 +17,14 @@ struct FormField {
   int value_x;
   char* (*field)(ProgramEntry&);
   int size;  // given to the line editor: at most size - 1 characters
+  // The name alone is read by people only; the rest reaches the shell.
+  bool name = false;
 };
 
 // The directory label ends with the root's backslash: the field holds the
 // path below it.
 const FormField kEntryForm[] = {
-    {"Program Name: ", 3, 21, 17, [](ProgramEntry& e) { return e.name; }, 30},
+    {"Program Name: ", 3, 21, 17, [](ProgramEntry& e) { return e.name; }, 30, true},
     {"Drive: ", 3, 22, 10, [](ProgramEntry& e) { return e.drive; }, 2},
     {"Directory: \\", 3, 23, 15, [](ProgramEntry& e) { return e.directory; }, 31},
     {"Execute: ", 3, 24, 12, [](ProgramEntry& e) { return e.execute; }, 31},
@@ -39,7 +41,7 @@ KeyCode edit_menu_name(Console& console, const MenuStore& store, MenuEntry& menu
   const MenuEntry before = menu;
   show_prompt(console, store, 3, 21, "Menu Name: ");
   const KeyCode k =
-      edit_line(console, attribute_of(store.text_colour), menu.name, sizeof menu.name, keys);
+      edit_name(console, attribute_of(store.text_colour), menu.name, sizeof menu.name, keys);
   if (k == key::kEsc) menu = before;
   return k;
 }
@@ -56,7 +58,8 @@ KeyCode edit_program_entry(Console& console, const MenuStore& store, ProgramEntr
   for (;;) {
     const FormField& f = kEntryForm[field];
     console.move_cursor(f.value_x, f.y);
-    KeyCode k = edit_line(console, attribute_of(store.text_colour), f.field(entry), f.size, keys);
+    KeyCode k = (f.name ? edit_name : edit_line)(console, attribute_of(store.text_colour),
+                                                 f.field(entry), f.size, keys);
     if (k == key::kEsc) {
       entry = before;
       return k;

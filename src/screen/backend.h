@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "types/cell.h"
+#include "types/codepage.h"
 
 namespace vx {
 
@@ -38,8 +39,8 @@ struct InputEvent {
   Kind kind = Kind::key;
   KeyCode key = 0;     // kind key
   MouseEvent mouse{};  // kind mouse
-  // kind paste: the pasted characters as code page 437 codes, without line
-  // breaks or other control bytes; only a field takes them.
+  // kind paste: the pasted characters as codes of the code page, without
+  // line breaks or other control bytes; only a field takes them.
   std::string text;
 
   static InputEvent of_key(KeyCode key) { return {Kind::key, key, {}, {}}; }
@@ -76,6 +77,10 @@ class Backend {
   // Forgets what the display shows, so that the next frame sends every cell
   // again: for a screen that another program has written over.
   virtual void repaint_all() = 0;
+  // The code page that the grid's bytes, and the typed characters, are in
+  // from now on (code page 437 until it is set): the next frame shows every
+  // cell through it.
+  virtual void set_code_page(CodePage page) = 0;
 };
 
 }  // namespace vx

@@ -34,7 +34,7 @@ class WaitWatch {
 struct Overlay {
   int row = 0;  // 0-based grid position of its first cell
   int column = 0;
-  std::string text;  // code page 437 characters; "" for no overlay
+  std::string text;  // characters of the code page; "" for no overlay
   std::uint8_t attribute = 0x07;
 };
 
@@ -97,6 +97,15 @@ class Console {
   void refresh() { present(); }
   // The next time the grid is shown, every cell of it is sent again.
   void repaint_all() { backend_.repaint_all(); }
+  // The code page of the menu folder: what the grid's bytes stand for and
+  // what typed characters become; 437 until it is set. The backend is told
+  // only of a change.
+  void set_code_page(CodePage page) {
+    if (page == code_page_) return;
+    code_page_ = page;
+    backend_.set_code_page(page);
+  }
+  CodePage code_page() const { return code_page_; }
   std::int64_t now() { return backend_.now(); }
   std::int64_t now_ms() { return backend_.now_ms(); }
   std::int64_t monotonic_ms() { return backend_.monotonic_ms(); }
@@ -135,6 +144,7 @@ class Console {
   std::optional<InputEvent> ahead_;
   WaitWatch* watch_ = nullptr;
   Overlay overlay_;
+  CodePage code_page_ = CodePage::cp437;
 };
 
 }  // namespace vx

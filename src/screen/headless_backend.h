@@ -68,6 +68,9 @@ class HeadlessBackend : public Backend {
   std::int64_t monotonic_ms() override { return time_ * 1000; }
   void bell() override { ++bells_; }
   void repaint_all() override { whole_frame_due_ = true; }
+  void set_code_page(CodePage page) override { code_page_ = page; }
+  // The code page the program last set.
+  CodePage code_page() const { return code_page_; }
 
  private:
   struct Step {
@@ -87,6 +90,7 @@ class HeadlessBackend : public Backend {
   // No frame has been shown since the start or the last repaint_all.
   bool whole_frame_due_ = true;
   int full_frames_ = 0;
+  CodePage code_page_ = CodePage::cp437;
 };
 
 }  // namespace vx

@@ -3,15 +3,25 @@
 
 #include <cstring>
 
+#include "types/codepage.h"
 #include "types/keys.h"
 
 namespace vx {
 
 namespace {
 
+// What a field takes beyond printable ASCII.
+enum class Takes { ascii, letters };
+
 KeyCode edit(Console& console, std::uint8_t attribute, char* buffer, int size, bool secret,
-             FieldKeys keys, FieldCheck takes) {
+             FieldKeys keys, Takes text, FieldCheck takes) {
   const bool extended = keys == FieldKeys::extended;
+  const CodePage page = console.code_page();
+  const auto allowed = [&](KeyCode k) {
+    if (k >= 0x20 && k <= 0x7E) return true;
+    return text == Takes::letters && k >= 0x80 && k <= 0xFF &&
+           national_letter(page, static_cast<unsigned char>(k));
+  };
   console.set_cursor_shape(CursorShape::normal);
   console.set_text_attribute(attribute);
   int n = static_cast<int>(std::strlen(buffer));
@@ -37,7 +47,7 @@ KeyCode edit(Console& console, std::uint8_t attribute, char* buffer, int size, b
       // not fit. The paste never ends the field.
       bool refused = false;
       for (unsigned char c : input.text) {
-        if (c < 0x20 || c > 0x7E) continue;
+        if (!allowed(c)) continue;
         if (!take(c)) refused = true;
       }
       if (refused) console.put_char(kBell);
@@ -45,7 +55,7 @@ KeyCode edit(Console& console, std::uint8_t attribute, char* buffer, int size, b
     }
     if (input.kind != InputEvent::Kind::key) continue;
     const KeyCode k = input.key;
-    if (k >= 0x20 && k <= 0x7E) {
+    if (allowed(k)) {
       if (!take(k)) console.put_char(kBell);
     } else if (k == key::kBackspace) {
       if (n > 0) {
@@ -74,17 +84,22 @@ KeyCode edit(Console& console, std::uint8_t attribute, char* buffer, int size, b
 
 KeyCode edit_line(Console& console, std::uint8_t attribute, char* buffer, int size,
                   FieldKeys keys) {
-  return edit(console, attribute, buffer, size, false, keys, nullptr);
+  return edit(console, attribute, buffer, size, false, keys, Takes::ascii, nullptr);
 }
 
 KeyCode edit_checked_line(Console& console, std::uint8_t attribute, char* buffer, int size,
                           FieldCheck takes, FieldKeys keys) {
-  return edit(console, attribute, buffer, size, false, keys, takes);
+  return edit(console, attribute, buffer, size, false, keys, Takes::ascii, takes);
+}
+
+KeyCode edit_name(Console& console, std::uint8_t attribute, char* buffer, int size,
+                  FieldKeys keys) {
+  return edit(console, attribute, buffer, size, false, keys, Takes::letters, nullptr);
 }
 
 KeyCode edit_secret(Console& console, std::uint8_t attribute, char* buffer, int size,
                     FieldKeys keys) {
-  return edit(console, attribute, buffer, size, true, keys, nullptr);
+  return edit(console, attribute, buffer, size, true, keys, Takes::ascii, nullptr);
 }
 
 }  // namespace vx

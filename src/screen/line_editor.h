@@ -18,7 +18,8 @@ enum class FieldKeys { classic, extended };
 // Edits the NUL-terminated text in buffer (at most size - 1 characters) at the
 // cursor, in the given attribute. Returns the key that ended the edit: Enter,
 // Up, Left, Right or Down, and with the extended keys Esc, the buffer then
-// holding what was typed. The cursor shows only meanwhile.
+// holding what was typed. The cursor shows only meanwhile. The field takes
+// printable ASCII; any other character rings the bell.
 KeyCode edit_line(Console& console, std::uint8_t attribute, char* buffer, int size,
                   FieldKeys keys = FieldKeys::classic);
 
@@ -30,6 +31,13 @@ using FieldCheck = bool (*)(const char* text);
 // past the field's end does.
 KeyCode edit_checked_line(Console& console, std::uint8_t attribute, char* buffer, int size,
                           FieldCheck takes, FieldKeys keys = FieldKeys::classic);
+
+// Like edit_line, for a name or a title, which people read: the field
+// takes the letters of the console's code page beyond ASCII too
+// (national_letter: none in code page 437). What reaches a shell, a drive
+// or a folder stays ASCII, in edit_line.
+KeyCode edit_name(Console& console, std::uint8_t attribute, char* buffer, int size,
+                  FieldKeys keys = FieldKeys::classic);
 
 // Like edit_line, but every character shows as '*'; the buffer still holds
 // what was typed.

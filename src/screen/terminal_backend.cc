@@ -70,6 +70,7 @@ class Terminal final : public TerminalBackend {
  public:
   Terminal(Capabilities caps, GlyphSet glyph_set, bool utf8)
       : caps_(std::move(caps)),
+        glyph_set_(glyph_set),
         glyphs_(make_glyphs(glyph_set, caps_.line_drawing_pairs)),
         decoder_(caps_.keys, locale_charset(utf8)),
         session_(STDIN_FILENO, STDOUT_FILENO) {}
@@ -95,6 +96,12 @@ class Terminal final : public TerminalBackend {
   std::int64_t monotonic_ms() override { return steady_ms(); }
   void bell() override { bell_ = true; }
   void repaint_all() override { shown_ = forgotten(shown_); }
+  void set_code_page(CodePage page) override {
+    glyphs_ = make_glyphs(glyph_set_, caps_.line_drawing_pairs, page);
+    decoder_.set_code_page(page);
+    // The same bytes stand for other glyphs now.
+    shown_ = forgotten(shown_);
+  }
   void restore() override;
   std::uint64_t cells_drawn() const override { return cells_drawn_; }
 
@@ -120,6 +127,7 @@ class Terminal final : public TerminalBackend {
   [[noreturn]] void terminal_gone();
 
   Capabilities caps_;
+  GlyphSet glyph_set_;
   Glyphs glyphs_;
   KeyDecoder decoder_;
   Session session_;

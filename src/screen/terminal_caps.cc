@@ -218,13 +218,14 @@ std::optional<Capabilities> load_capabilities(const std::string& term, int fd, s
   return caps;
 }
 
-Glyphs make_glyphs(GlyphSet set, const std::string& line_drawing_pairs) {
+Glyphs make_glyphs(GlyphSet set, const std::string& line_drawing_pairs, CodePage page) {
   Glyphs glyphs;
   for (int code = 0; code < 256; ++code) {
     const auto byte = static_cast<unsigned char>(code);
-    const auto own = static_cast<wchar_t>(cp437_to_unicode(byte));
+    const char32_t glyph = glyph_of(page, byte);
+    const auto own = static_cast<wchar_t>(glyph);
     std::string& bytes = glyphs.bytes[code];
-    bytes = std::string(1, cp437_ascii(byte));
+    bytes = std::string(1, ascii_of(page, byte));
     if (set == GlyphSet::unicode) {
       // Encoded here: the locale's converter would cost more to set up.
       if (wcwidth(own) == 1) {
@@ -232,7 +233,11 @@ Glyphs make_glyphs(GlyphSet set, const std::string& line_drawing_pairs) {
         append_utf8(bytes, static_cast<char32_t>(own));
       }
     } else if (set == GlyphSet::locale) {
-      if (const char line = vt100_line(byte); line != 0) {
+      // A line is known by its glyph, which code pages keep in different
+      // places: code page 437's code for it names its vt100 character.
+      const int line_code = unicode_to_cp437(glyph);
+      if (const char line = line_code > 0 ? vt100_line(static_cast<unsigned char>(line_code)) : 0;
+          line != 0) {
         // The terminal's own character for the line, where its entry has one.
         for (std::size_t i = 0; i + 1 < line_drawing_pairs.size(); i += 2) {
           if (line_drawing_pairs[i] == line) {

@@ -15,7 +15,7 @@
 
 namespace vx::terminal {
 
-// How the terminal can show the glyphs of code page 437.
+// How the terminal can show the glyphs of the code page.
 enum class GlyphSet {
   unicode,  // a UTF-8 locale: the glyphs themselves
   locale,   // another locale: its own characters, the terminal's line drawing, ASCII
@@ -40,9 +40,11 @@ struct Capabilities {
 // entry or the terminal cannot place the cursor.
 std::optional<Capabilities> load_capabilities(const std::string& term, int fd, std::string& error);
 
-// What each code is drawn as in the given set, in the bytes of the current
-// locale: its own glyph where the locale can show it in one cell, line
-// drawing from the terminal's own set outside UTF-8, else an ASCII stand-in.
-Glyphs make_glyphs(GlyphSet set, const std::string& line_drawing_pairs);
+// What each code of the code page is drawn as in the given set, in the
+// bytes of the current locale: its own glyph where the locale can show it
+// in one cell, line drawing from the terminal's own set outside UTF-8, else
+// an ASCII stand-in.
+Glyphs make_glyphs(GlyphSet set, const std::string& line_drawing_pairs,
+                   CodePage page = CodePage::cp437);
 
 }  // namespace vx::terminal

@@ -78,8 +78,8 @@ struct FrameCapabilities {
   bool newline_after_edge = false;
 };
 
-// What each code page 437 code is drawn as: bytes in the locale's encoding,
-// and whether they are of the terminal's line-drawing set.
+// What each code of the code page is drawn as: bytes in the locale's
+// encoding, and whether they are of the terminal's line-drawing set.
 struct Glyphs {
   std::array<std::string, 256> bytes{};
   std::array<bool, 256> line_drawing{};

@@ -343,9 +343,10 @@ void KeyDecoder::character_code(char32_t character) {
     events_.push_back(InputEvent::of_key(static_cast<KeyCode>(character)));
     return;
   }
-  // Other characters by their code page 437 code. Glyphs of the control range
-  // (an arrow typed as text) are not taken: their codes are keys like Esc.
-  const int code = unicode_to_cp437(character);
+  // Other characters by their code in the code page. Glyphs of the control
+  // range (an arrow typed as text) are not taken: their codes are keys like
+  // Esc.
+  const int code = code_of(code_page_, character);
   if (code >= 0x80) events_.push_back(InputEvent::of_key(static_cast<KeyCode>(code)));
 }
 
@@ -374,7 +375,7 @@ KeyDecoder::Step KeyDecoder::paste(bool timed_out) {
                                       timed_out || end != std::string::npos, value);
     if (length == 0) break;
     at += length;
-    const int code = value >= 0x20 && value != 0x7F ? unicode_to_cp437(value) : -1;
+    const int code = value >= 0x20 && value != 0x7F ? code_of(code_page_, value) : -1;
     if (code >= 0x20) pasted_ += static_cast<char>(code);
   }
   pending_.erase(0, at);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "screen/backend.h"
+#include "types/codepage.h"
 #include "types/keys.h"
 
 namespace vx::terminal {
@@ -75,6 +76,9 @@ class KeyDecoder {
   std::optional<Millis> deadline() const;
   // Forgets every byte and event not yet taken (typed blind).
   void clear();
+  // The code page that typed and pasted characters become codes of from
+  // now on; code page 437 until it is set.
+  void set_code_page(CodePage page) { code_page_ = page; }
 
  private:
   enum class Step { done, wait };
@@ -95,6 +99,7 @@ class KeyDecoder {
 
   std::vector<KeyString> keys_;
   Charset charset_;
+  CodePage code_page_ = CodePage::cp437;
   std::string pending_;
   Millis last_byte_ = 0;
   std::deque<InputEvent> events_;

@@ -115,6 +115,7 @@ class Console final : public Win32Console {
     shown_.reset();
     cursor_row_ = cursor_column_ = cursor_visible_ = -1;
   }
+  void set_code_page(CodePage page) override;
   void restore() override;
 
   // From the control handler's thread: Ctrl-C or Ctrl-Break was pressed.
@@ -162,6 +163,10 @@ class Console final : public Win32Console {
   int cursor_row_ = -1;
   int cursor_column_ = -1;
   int cursor_visible_ = -1;
+  // The grid's code page, and the console's own output code page, which
+  // the run sets to it and restore gives back; 0 until it is set.
+  CodePage code_page_ = CodePage::cp437;
+  UINT own_output_cp_ = 0;
 };
 
 bool Console::start(std::string& error) {
@@ -247,7 +252,7 @@ void Console::present(const ConsoleView& view) {
     WriteConsoleW(output_, L"\a", 1, &written, nullptr);
   }
   bell_ = false;
-  const win32::ConsoleGrid grid = win32::console_grid(view.cells, view.mono);
+  const win32::ConsoleGrid grid = win32::console_grid(view.cells, view.mono, code_page_);
   if (!shown_ || *shown_ != grid) {
     CHAR_INFO cells[kScreenRows * kScreenColumns];
     for (std::size_t i = 0; i < grid.size(); ++i) {
@@ -289,6 +294,19 @@ void Console::restore() {
   SetConsoleCursorInfo(output_, &own_cursor_);
   SetConsoleMode(output_, output_mode_);
   SetConsoleMode(input_, input_mode_);
+  if (own_output_cp_ != 0) SetConsoleOutputCP(own_output_cp_);
+}
+
+void Console::set_code_page(CodePage page) {
+  code_page_ = page;
+  // The cells go out as Unicode whatever the console's code page, but what
+  // a program writes as bytes to this console while the menu runs reads in
+  // the menu's; its own comes back with restore.
+  if (!active_) return;
+  if (own_output_cp_ == 0) own_output_cp_ = GetConsoleOutputCP();
+  SetConsoleOutputCP(static_cast<UINT>(number_of(page)));
+  // The same codes stand for other glyphs now.
+  shown_.reset();
 }
 
 void Console::pump() {
@@ -302,7 +320,8 @@ void Console::pump() {
     const KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
     const std::optional<KeyCode> code = win32::key_of(
         win32::KeyRecord{key.bKeyDown != FALSE, key.wVirtualKeyCode, key.wVirtualScanCode,
-                         static_cast<char16_t>(key.uChar.UnicodeChar), key.dwControlKeyState});
+                         static_cast<char16_t>(key.uChar.UnicodeChar), key.dwControlKeyState},
+        code_page_);
     if (!code) continue;
     for (WORD n = 0; n < std::max<WORD>(1, key.wRepeatCount); ++n) {
       ready_.push_back(InputEvent::of_key(*code));

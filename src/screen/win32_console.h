@@ -18,8 +18,8 @@ class Win32Console : public Backend {
   // frame.
   static std::unique_ptr<Win32Console> open(std::string& error);
   // Gives the console back as it was: what its window showed, its cursor,
-  // window and buffer size, and its input mode (also done by the
-  // destructor, at exit, and when the console is closed).
+  // window and buffer size, its input mode and its output code page (also
+  // done by the destructor, at exit, and when the console is closed).
   virtual void restore() = 0;
 };
 

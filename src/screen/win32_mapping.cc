@@ -57,13 +57,13 @@ bool any(std::uint32_t state, std::uint32_t keys) {
   return (state & keys) != 0;
 }
 
-// The code page 437 code of a typed character, or nothing. Control
+// The code of a typed character in the code page, or nothing. Control
 // characters are keys of their own (Enter, Esc, Ctrl-letters), not glyphs.
-std::optional<KeyCode> character_key(char16_t character) {
+std::optional<KeyCode> character_key(char16_t character, CodePage page) {
   if (character < 0x20 || character == 0x7F) return character;
-  // Half of a pair: no code page 437 character lies beyond the first plane.
+  // Half of a pair: no code page's character lies beyond the first plane.
   if (character >= 0xD800 && character <= 0xDFFF) return std::nullopt;
-  const int code = unicode_to_cp437(character);
+  const int code = code_of(page, character);
   if (code < 0) return std::nullopt;
   return static_cast<KeyCode>(code);
 }
@@ -92,13 +92,13 @@ std::optional<KeyCode> extended_key(const KeyRecord& record) {
 
 }  // namespace
 
-ConsoleCell console_cell(CellWord word, bool mono) {
+ConsoleCell console_cell(CellWord word, bool mono, CodePage page) {
   const std::uint8_t attribute = attribute_of(word);
   const int foreground = attribute & 0x0F;
   const int background = (attribute >> 4) & 0x07;
   ConsoleCell cell;
   const bool blank = foreground == background;
-  cell.character = blank ? u' ' : static_cast<char16_t>(cp437_to_unicode(word & 0xFF));
+  cell.character = blank ? u' ' : static_cast<char16_t>(glyph_of(page, word & 0xFF));
   if (!mono) {
     cell.attributes = static_cast<std::uint16_t>(attribute & 0x7F);
     return cell;
@@ -113,17 +113,17 @@ ConsoleCell console_cell(CellWord word, bool mono) {
   return cell;
 }
 
-ConsoleGrid console_grid(const Grid& cells, bool mono) {
+ConsoleGrid console_grid(const Grid& cells, bool mono, CodePage page) {
   ConsoleGrid grid;
-  for (std::size_t i = 0; i < cells.size(); ++i) grid[i] = console_cell(cells[i], mono);
+  for (std::size_t i = 0; i < cells.size(); ++i) grid[i] = console_cell(cells[i], mono, page);
   return grid;
 }
 
-std::optional<KeyCode> key_of(const KeyRecord& record) {
+std::optional<KeyCode> key_of(const KeyRecord& record, CodePage page) {
   if (!record.key_down) {
     // The character typed as Alt and its number on the keypad.
     if (record.virtual_key == vk::kMenu && record.character != 0) {
-      return character_key(record.character);
+      return character_key(record.character, page);
     }
     return std::nullopt;
   }
@@ -138,7 +138,7 @@ std::optional<KeyCode> key_of(const KeyRecord& record) {
   // Alt with a key of the typewriter block: its extended code, as DOS gives
   // it and the terminal backend decodes it, so that Alt-Q is not the letter q.
   if (alt && !ctrl) return record.character != 0 ? key::alt_code(record.scan_code) : std::nullopt;
-  if (record.character != 0) return character_key(record.character);
+  if (record.character != 0) return character_key(record.character, page);
   // A console that leaves out the character of these keys still names them.
   switch (record.virtual_key) {
     case vk::kEscape:

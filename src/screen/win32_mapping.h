@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "types/cell.h"
+#include "types/codepage.h"
 
 namespace vx::win32 {
 
@@ -40,11 +41,11 @@ using ConsoleGrid = std::array<ConsoleCell, kScreenRows * kScreenColumns>;
 // bright white, foreground 1 underlined, any background but black reverse
 // video (black on light grey, on bright white when bright). A foreground
 // equal to the background is a blank in the background; character 0 is a
-// blank too.
-ConsoleCell console_cell(CellWord word, bool mono);
+// blank too. The character is the glyph of its code in the code page.
+ConsoleCell console_cell(CellWord word, bool mono, CodePage page = CodePage::cp437);
 
 // The whole screen, row by row, for one WriteConsoleOutputW.
-ConsoleGrid console_grid(const Grid& cells, bool mono);
+ConsoleGrid console_grid(const Grid& cells, bool mono, CodePage page = CodePage::cp437);
 
 // The dwControlKeyState bits of a key record (wincon.h).
 constexpr std::uint32_t kRightAlt = 0x0001;
@@ -91,13 +92,13 @@ struct KeyRecord {
 // nothing. Cursor and function keys give their extended code, Shift, Ctrl
 // and Alt forms included (Shift on a cursor key gives the plain key, as on
 // DOS); Alt with a letter or digit gives the letter's extended code;
-// characters their code page 437 code (control characters as themselves:
+// characters their code in the code page (control characters as themselves:
 // Enter 13, Esc 27, Backspace 8, Tab 9, Ctrl-C 3; the first four also from
 // a record that carries only the virtual key). Nothing for a key
-// release, a key alone like Shift, a character code page 437 lacks, and
+// release, a key alone like Shift, a character the code page lacks, and
 // Ctrl-Break, which arrives through the console's control handler; but the
 // release of Alt that ends a character typed as Alt and keypad digits gives
 // that character.
-std::optional<KeyCode> key_of(const KeyRecord& record);
+std::optional<KeyCode> key_of(const KeyRecord& record, CodePage page = CodePage::cp437);
 
 }  // namespace vx::win32

@@ -18,18 +18,19 @@ namespace {
 constexpr int kFindLeft = 4;
 constexpr int kFindRight = 76;
 
-std::string folded(std::string_view text) {
+std::string folded(std::string_view text, CodePage page) {
   std::string out(text);
-  for (char& c : out) c = static_cast<char>(fold_cp437(static_cast<unsigned char>(c)));
+  for (char& c : out) c = static_cast<char>(fold_of(page, static_cast<unsigned char>(c)));
   return out;
 }
 
 // A name fills its field or ends with a NUL.
-bool holds_folded(const char* name, std::size_t size, const std::string& folded_text) {
+bool holds_folded(const char* name, std::size_t size, const std::string& folded_text,
+                  CodePage page) {
   const void* end = std::memchr(name, '\0', size);
   const std::size_t length = end != nullptr ? static_cast<const char*>(end) - name : size;
   return length > 0 &&
-         folded(std::string_view(name, length)).find(folded_text) != std::string::npos;
+         folded(std::string_view(name, length), page).find(folded_text) != std::string::npos;
 }
 
 Selection origin_of(const FindLine& find) {
@@ -69,9 +70,11 @@ void type_character(App& app, Selection& selection, char character) {
     app.console.put_char(kBell);
     return;
   }
-  const bool matched_before = find.text.empty() || !find_matches(app.store, find.text).empty();
+  const bool matched_before =
+      find.text.empty() || !find_matches(app.store, find.text, app.console.code_page()).empty();
   find.text += character;
-  const std::vector<Selection> matches = find_matches(app.store, find.text);
+  const std::vector<Selection> matches =
+      find_matches(app.store, find.text, app.console.code_page());
   find.current = 0;
   if (!matches.empty()) {
     selection = matches.front();
@@ -91,7 +94,8 @@ void take_back_character(App& app, Selection& selection) {
     selection = origin_of(find);
     return;
   }
-  const std::vector<Selection> matches = find_matches(app.store, find.text);
+  const std::vector<Selection> matches =
+      find_matches(app.store, find.text, app.console.code_page());
   if (matches.empty()) return;
   const int at = index_of(matches, selection);
   find.current = at >= 0 ? at : 0;
@@ -102,7 +106,8 @@ void take_back_character(App& app, Selection& selection) {
 // first and back.
 void step(App& app, Selection& selection, int by) {
   FindLine& find = app.find;
-  const std::vector<Selection> matches = find_matches(app.store, find.text);
+  const std::vector<Selection> matches =
+      find_matches(app.store, find.text, app.console.code_page());
   if (matches.empty()) return;
   const int count = static_cast<int>(matches.size());
   find.current = ((find.current + by) % count + count) % count;
@@ -111,18 +116,18 @@ void step(App& app, Selection& selection, int by) {
 
 }  // namespace
 
-std::vector<Selection> find_matches(const MenuStore& store, std::string_view text) {
+std::vector<Selection> find_matches(const MenuStore& store, std::string_view text, CodePage page) {
   std::vector<Selection> matches;
   if (text.empty()) return matches;
-  const std::string wanted = folded(text);
+  const std::string wanted = folded(text, page);
   for (int m = 0; m < store.menu_count && m < kMaxMenus; ++m) {
     const MenuEntry& menu = store.menus[m];
-    if (holds_folded(menu.name, sizeof menu.name, wanted)) {
+    if (holds_folded(menu.name, sizeof menu.name, wanted, page)) {
       matches.push_back(Selection{static_cast<std::int8_t>(m), -1});
     }
     for (int k = 0; k < menu.item_count && k < kMaxItems; ++k) {
       const ProgramEntry& entry = store.items[m][k];
-      if (holds_folded(entry.name, sizeof entry.name, wanted)) {
+      if (holds_folded(entry.name, sizeof entry.name, wanted, page)) {
         matches.push_back(Selection{static_cast<std::int8_t>(m), static_cast<std::int8_t>(k)});
       }
     }
@@ -196,7 +201,7 @@ Reaction find_mouse(App& app, Selection& selection, const MouseEvent& event) {
   } else {
     return {};
   }
-  if (index_of(find_matches(app.store, app.find.text), at) < 0) return {};
+  if (index_of(find_matches(app.store, app.find.text, app.console.code_page()), at) < 0) return {};
   selection = at;
   return close_find(app);
 }
@@ -212,7 +217,8 @@ void draw_find_line(App& app) {
   Console& con = app.console;
   const std::string blank(kFindRight - kFindLeft + 1, ' ');
   write_status(con, app.store, kFindLeft, kFindRow, blank.c_str());
-  const std::string count = count_text(find, find_matches(app.store, find.text).size());
+  const std::string count =
+      count_text(find, find_matches(app.store, find.text, app.console.code_page()).size());
   write_status(con, app.store, kFindRight + 1 - static_cast<int>(count.size()), kFindRow,
                count.c_str());
   const std::string line = kFindPrompt + find.text;

@@ -26,10 +26,12 @@ constexpr int kFindRow = 24;
 constexpr int kFindLongest = 29;
 
 // The menus and entries whose names hold `text`, letters compared as
-// fold_cp437 gives them (no case, an accented letter as its base letter), in
-// menu order, each menu before its own entries, as highlights: a menu as
-// (menu, -1), an entry as (menu, entry). Nothing for an empty text.
-std::vector<Selection> find_matches(const MenuStore& store, std::string_view text);
+// fold_of gives them in the names' code page (no case, an accented letter
+// as its base letter), in menu order, each menu before its own entries, as
+// highlights: a menu as (menu, -1), an entry as (menu, entry). Nothing for
+// an empty text.
+std::vector<Selection> find_matches(const MenuStore& store, std::string_view text,
+                                    CodePage page = CodePage::cp437);
 
 // Opens the find line (the `/` and F3 command); Esc puts the highlight back
 // where `selection` has it now.

@@ -51,7 +51,7 @@ Reaction help_command(App& app, const Selection& selection) {
   // On the banner's row, where it shows, from the frame on.
   con.move_cursor(2, 23);
   const KeyCode ended =
-      edit_line(con, attribute_of(app.store.text_colour), line, sizeof line, field_keys(app));
+      edit_name(con, attribute_of(app.store.text_colour), line, sizeof line, field_keys(app));
   // The banner's row is drawn anew for the highlight after the status area.
   app.help_shown = true;
   // Esc leaves the help line as it was, and nothing to save.

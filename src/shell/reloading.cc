@@ -80,6 +80,8 @@ bool watch_data_file(App& app, Selection& selection) {
   selection = kept_selection(app.store, store, selection);
   app.store = store;
   app.data_file = std::move(fresh);
+  // An import may have given the folder another code page.
+  con.set_code_page(app.data_file.code_page());
   // The configuration password that was given may not be the file's now.
   app.config_unlocked = false;
   app.notice_standing = false;

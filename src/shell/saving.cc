@@ -192,6 +192,7 @@ void save_change(App& app, Selection& selection) {
   // shows the file as it is, so nothing unsaved can be launched.
   app.store = default_store(app.mono ? kMonoDefaults : kColourDefaults);
   app.data_file.load(app.store);
+  con.set_code_page(app.data_file.code_page());
   keep_in_range(app.store, selection);
   fill_screen(con, app.store);
   draw_frame(con, app.store);

@@ -82,6 +82,8 @@ int run_menu(Console& console, const Invocation& invocation) {
   app.accessible = invocation.accessible || invocation.preferences.accessible.value_or(false);
   console.set_accessible(app.accessible);
   const LoadOutcome loaded = app.data_file.load(app.store);
+  // The names are shown, and typed, in the menu folder's code page.
+  console.set_code_page(app.data_file.code_page());
   Selection selection = invocation.selection;
 
   console.set_cursor_shape(CursorShape::hidden);

@@ -132,6 +132,7 @@ LoadOutcome DataFile::load(MenuStore& store) {
   passwords_ = Passwords{};
   hash_text_.clear();
   help_ = HelpLines{};
+  settings_ = FolderSettings{};
   help_fault_.clear();
   help_exists_ = false;
   help_known_.clear();
@@ -196,7 +197,7 @@ SaveOutcome DataFile::save(const MenuStore& store, const LockWait& wait) {
   Bytes bytes = file_bytes(store);
   const std::string hash_text = hashes_to_write();
   const bool data_changed = data_differs(bytes);
-  const std::string help_text = help_file_text(store, help_);
+  const std::string help_text = help_file_text(store, help_, settings_);
   const bool help_changed = help_differs(help_text);
   if (!data_changed && hash_text == hash_text_ && !help_changed) {
     return SaveOutcome{SaveResult::unchanged, 0};
@@ -305,28 +306,28 @@ void DataFile::take_help(const MenuStore& store, HelpRead read) {
   help_known_ = std::move(read.bytes);
   help_fault_ = std::move(read.fault);
   if (help_exists_ && help_fault_.empty()) {
-    help_fault_ =
-        parse_help_file(std::string(help_known_.begin(), help_known_.end()), store, help_);
+    help_fault_ = parse_help_file(std::string(help_known_.begin(), help_known_.end()), store, help_,
+                                  settings_);
   }
-  help_normal_ = help_file_text(store, help_);
+  help_normal_ = help_file_text(store, help_, settings_);
 }
 
 bool DataFile::help_differs(const std::string& text) const {
   // A file that could not be used is left as it is, whatever it holds.
   if (!help_fault_.empty()) return false;
-  if (!help_exists_) return !help_.empty();
+  if (!help_exists_) return !help_.empty() || settings_ != FolderSettings{};
   return text != help_normal_ && text != std::string(help_known_.begin(), help_known_.end());
 }
 
 DataFile::PendingWrite DataFile::pending_write(const MenuStore& store) const {
   if (!readable_ || passwords_.state == HashState::broken) return PendingWrite{};
   return PendingWrite{data_differs(file_bytes(store)), hashes_to_write() != hash_text_,
-                      help_differs(help_file_text(store, help_))};
+                      help_differs(help_file_text(store, help_, settings_))};
 }
 
 bool DataFile::unsaved(const MenuStore& store) const {
   if (hashes_to_write() != hash_text_) return true;
-  if (help_differs(help_file_text(store, help_))) return true;
+  if (help_differs(help_file_text(store, help_, settings_))) return true;
   // With no file the store holds the built-in settings: a change would have
   // made the file.
   return exists_ && data_differs(file_bytes(store));
@@ -381,6 +382,13 @@ ChangeRefusal DataFile::change_refusal() const {
 bool load_store(MenuStore& store, const std::string& path) {
   DataFile file(path);
   return file.load(store).result == LoadResult::loaded;
+}
+
+CodePage folder_code_page(const std::string& path) {
+  DataFile file(path);
+  MenuStore store = default_store(kColourDefaults);
+  file.load(store);
+  return file.code_page();
 }
 
 SaveOutcome save_store(const MenuStore& store, const std::string& path) {

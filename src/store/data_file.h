@@ -126,9 +126,10 @@ class DataFile {
   // lock file is made only here, when there is something to write. In a
   // hashed menu the hash file is written first, under the same lock, when
   // passwords() holds other hashes than it. The help file is written next,
-  // under the same lock, when help() gives it another text than it held
-  // (or than reading it made of that), and only while it still holds what
-  // this session read; a menu folder without help lines never gets one.
+  // under the same lock, when help() and settings() give it another text
+  // than it held (or than reading it made of that), and only while it
+  // still holds what this session read; a menu folder without help lines
+  // and with the built-in settings never gets one.
   SaveOutcome save(const MenuStore& store, const LockWait& wait = {});
 
   // What a save of the store would write now, by the same comparison that
@@ -190,6 +191,15 @@ class DataFile {
   // made here are written by the next save.
   const HelpLines& help() const { return help_; }
   HelpLines& help() { return help_; }
+  // The folder's settings as load found them in the help file: the
+  // built-in ones when it has none or could not be used (help_fault).
+  // Changes made here are written by the next save, as the help lines'.
+  const FolderSettings& settings() const { return settings_; }
+  FolderSettings& settings() { return settings_; }
+  // The code page of the names, the title and the help lines.
+  CodePage code_page() const { return settings_.code_page; }
+  // Whether the help file was there when load looked.
+  bool has_help_file() const { return help_exists_; }
   // Why the help file found by load cannot be used, as the rest of a
   // sentence after its name ("is writable by every user (mode 0666)",
   // "line 3: ..."); "" when it can, or there is none. Such a file gives no
@@ -203,6 +213,7 @@ class DataFile {
     if (help_fault_.empty()) return;
     help_fault_.clear();
     help_ = HelpLines{};
+    settings_ = FolderSettings{};
     help_normal_.clear();
   }
 
@@ -234,6 +245,7 @@ class DataFile {
   Passwords passwords_;
   std::string hash_text_;  // what the hash file held when last read or written
   HelpLines help_;
+  FolderSettings settings_;
   std::string help_fault_;
   bool help_exists_ = false;  // whether the help file existed when last read or written
   Bytes help_known_;          // its bytes then
@@ -254,5 +266,10 @@ SaveOutcome save_store(const MenuStore& store, const std::string& path);
 // data file; ...". "" for no file (one is made) and for a file (kept as it
 // is, whatever it holds).
 std::string data_file_place_problem(const std::string& path);
+
+// The code page of the menu folder of the data file at `path`, found as a
+// load finds it (the help file judged by the same rules): 437 when the
+// folder gives none, or its help file cannot be used.
+CodePage folder_code_page(const std::string& path);
 
 }  // namespace vx

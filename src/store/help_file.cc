@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include "store/held_files.h"
@@ -33,8 +34,8 @@ std::string text_of(const char (&field)[N]) {
 
 // A name in a section header, with the number that tells it from the
 // names before it that read the same: the first of them has none.
-std::string name_in_header(const std::string& name, int twin) {
-  std::string out = quote_text(name);
+std::string name_in_header(const std::string& name, int twin, CodePage page) {
+  std::string out = quote_text(name, page);
   if (twin > 1) out += " " + std::to_string(twin);
   return out;
 }
@@ -91,7 +92,8 @@ struct ItemKey {
 
 class HelpParser {
  public:
-  HelpParser(const MenuStore& store, HelpLines& help) : store_(store), help_(help) {}
+  HelpParser(const MenuStore& store, HelpLines& help, FolderSettings& settings)
+      : store_(store), help_(help), settings_(settings) {}
 
   // Reads one line; gives "" or what is wrong with it.
   std::string line(const std::string& raw) {
@@ -116,12 +118,19 @@ class HelpParser {
     }
     ++i;
     skip_blanks(chars, i);
-    if (!in_section_) return "unknown setting \"" + key + "\"";
+    if (!in_section_) {
+      if (key == "code_page") return code_page(chars, i);
+      return "unknown setting \"" + key + "\"";
+    }
+    if (key == "code_page") return "code_page is a setting of the folder, before the first section";
     if (key != "help") return "unknown key \"" + key + "\"; a section takes help";
     if (help_given_) return "help is given twice in its section";
     help_given_ = true;
     std::string bytes;
-    if (std::string fault = unquote_text(chars, i, key, bytes); !fault.empty()) return fault;
+    if (std::string fault = unquote_text(chars, i, key, bytes, settings_.code_page);
+        !fault.empty()) {
+      return fault;
+    }
     if (!rest_is_empty(chars, i)) return "text after the closing quote";
     if (bytes.size() > kLongestHelp) {
       return "help is " + std::to_string(bytes.size()) + " characters; at most " +
@@ -134,6 +143,32 @@ class HelpParser {
   void set_line(int number) { line_ = number; }
 
  private:
+  // The value of code_page: a number of a code page that the names can be
+  // in. The names in the sections below are read in it.
+  std::string code_page(const std::u32string& chars, std::size_t i) {
+    if (code_page_line_ != 0) {
+      return "code_page is given twice (first on line " + std::to_string(code_page_line_) + ")";
+    }
+    code_page_line_ = line_;
+    const std::size_t start = i;
+    long number = 0;
+    while (i < chars.size() && chars[i] >= '0' && chars[i] <= '9') {
+      number = std::min<long>(number * 10 + static_cast<long>(chars[i] - '0'), 100000);
+      ++i;
+    }
+    std::size_t end = i;
+    while (end < chars.size() && !blank(chars[end]) && chars[end] != '#') ++end;
+    if (end == start) return std::string("code_page takes a number: ") + kCodePageNumbers;
+    const std::optional<CodePage> page = code_page_numbered(number);
+    if (end != i || !page) {
+      return "code_page is " + utf8(chars.substr(start, end - start)) + "; it is " +
+             kCodePageNumbers;
+    }
+    if (!rest_is_empty(chars, i)) return "text after the number";
+    settings_.code_page = *page;
+    return std::string();
+  }
+
   // A header after its "[": [menu NAME] or [entry MENU NAME], each name a
   // text in quotes with the number of its twin after it when that is not 1.
   std::string header(const std::u32string& chars, std::size_t i) {
@@ -146,12 +181,14 @@ class HelpParser {
     }
     i = word_end;
     ItemKey key;
-    if (std::string fault = named(chars, i, "the menu", key.menu, key.menu_twin); !fault.empty()) {
+    const CodePage page = settings_.code_page;
+    if (std::string fault = named(chars, i, "the menu", key.menu, key.menu_twin, page);
+        !fault.empty()) {
       return fault;
     }
     if (word == "entry") {
       key.entry_twin = 1;
-      if (std::string fault = named(chars, i, "the entry", key.entry, key.entry_twin);
+      if (std::string fault = named(chars, i, "the entry", key.entry, key.entry_twin, page);
           !fault.empty()) {
         return fault;
       }
@@ -171,9 +208,9 @@ class HelpParser {
 
   // A name in quotes and the number of its twin, when one follows.
   static std::string named(const std::u32string& chars, std::size_t& i, const char* what,
-                           std::string& name, int& twin) {
+                           std::string& name, int& twin, CodePage page) {
     skip_blanks(chars, i);
-    if (std::string fault = unquote_text(chars, i, what, name); !fault.empty()) return fault;
+    if (std::string fault = unquote_text(chars, i, what, name, page); !fault.empty()) return fault;
     skip_blanks(chars, i);
     if (i == chars.size() || chars[i] < '0' || chars[i] > '9') return std::string();
     long number = 0;
@@ -203,7 +240,9 @@ class HelpParser {
 
   const MenuStore& store_;
   HelpLines& help_;
+  FolderSettings& settings_;
   int line_ = 0;
+  int code_page_line_ = 0;  // the line that gave code_page
   bool in_section_ = false;
   bool help_given_ = false;
   std::string* target_ = nullptr;
@@ -228,29 +267,35 @@ bool HelpLines::empty() const {
   return true;
 }
 
-std::string help_file_text(const MenuStore& store, const HelpLines& help) {
+std::string help_file_text(const MenuStore& store, const HelpLines& help,
+                           const FolderSettings& settings) {
   std::string out = kHeader;
+  const CodePage page = settings.code_page;
+  if (page != CodePage::cp437) out += "code_page = " + std::to_string(number_of(page)) + "\n";
   const int menus = std::min<int>(store.menu_count, kMaxMenus);
   auto menu_name = [&store](int i) { return text_of(store.menus[i].name); };
   for (int m = 0; m < menus; ++m) {
-    const std::string menu = name_in_header(menu_name(m), twin_number(m, menu_name));
+    const std::string menu = name_in_header(menu_name(m), twin_number(m, menu_name), page);
     if (!help.menus[m].empty()) {
-      out += "\n[menu " + menu + "]\nhelp = " + quote_text(help.menus[m]) + "\n";
+      out += "\n[menu " + menu + "]\nhelp = " + quote_text(help.menus[m], page) + "\n";
     }
     const int items = std::min<int>(store.menus[m].item_count, kMaxItems);
     auto entry_name = [&store, m](int i) { return text_of(store.items[m][i].name); };
     for (int k = 0; k < items; ++k) {
       if (help.entries[m][k].empty()) continue;
-      out += "\n[entry " + menu + " " + name_in_header(entry_name(k), twin_number(k, entry_name)) +
-             "]\nhelp = " + quote_text(help.entries[m][k]) + "\n";
+      out += "\n[entry " + menu + " " +
+             name_in_header(entry_name(k), twin_number(k, entry_name), page) +
+             "]\nhelp = " + quote_text(help.entries[m][k], page) + "\n";
     }
   }
   return out;
 }
 
-std::string parse_help_file(const std::string& text, const MenuStore& store, HelpLines& help) {
+std::string parse_help_file(const std::string& text, const MenuStore& store, HelpLines& help,
+                            FolderSettings& settings) {
   HelpLines placed;
-  HelpParser parser(store, placed);
+  FolderSettings read;
+  HelpParser parser(store, placed, read);
   std::vector<std::string> lines = split_lines(text);
   int number = 0;
   for (const std::string& line : lines) {
@@ -260,6 +305,7 @@ std::string parse_help_file(const std::string& text, const MenuStore& store, Hel
     }
   }
   help = std::move(placed);
+  settings = read;
   return std::string();
 }
 

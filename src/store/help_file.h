@@ -5,6 +5,7 @@
 // never change because of it.
 //
 //   # velmarix.ini: what velmarix.dat has no room for; see velmarix.dat(5).
+//   code_page = 850
 //
 //   [menu "Editors"]
 //   help = "Programs that change text files"
@@ -21,6 +22,14 @@
 // file does not hold is read and dropped; the file is written again only
 // when a help line, or the name or place of an item with one, changed.
 //
+// The lines before the first section hold the settings of the menu folder
+// (FolderSettings). code_page says which code page the names, the title and
+// the help lines are in: the data file holds their bytes, and this says
+// what the bytes stand for. It is written only when it is not 437, so a
+// folder without help lines and with the built-in code page never gets a
+// file. Its names in sections, and its help lines, are read and written in
+// that code page.
+//
 // In memory the help lines stand slot by slot beside the records, so that
 // inserting, deleting and moving records moves them along in the same way.
 #pragma once
@@ -32,21 +41,30 @@
 #include "store/replace_file.h"
 #include "store/trust.h"
 #include "types/cell.h"
+#include "types/codepage.h"
 #include "types/records.h"
 
 namespace vx {
 
 constexpr const char* kHelpFileName = "velmarix.ini";
 
-// The longest help line, in characters of code page 437: the status area's
+// The longest help line, in characters of its code page: the status area's
 // row, inside the frame, less a blank.
 constexpr std::size_t kLongestHelp = 76;
 
 // "velmarix.ini" in the folder of the data file at `data_file_path`.
 std::string help_file_path(const std::string& data_file_path);
 
+// The settings of a menu folder that its data file has no room for.
+struct FolderSettings {
+  // What the bytes of the names, the title and the help lines stand for.
+  CodePage code_page = CodePage::cp437;
+
+  bool operator==(const FolderSettings&) const = default;
+};
+
 // The help lines of a store, slot by slot: menus[m] for menu m, entries[m][k]
-// for entry k of menu m; "" for none. Bytes of code page 437, no NUL.
+// for entry k of menu m; "" for none. Bytes of the folder's code page, no NUL.
 struct HelpLines {
   std::array<std::string, kMaxMenus> menus{};
   std::array<std::array<std::string, kMaxItems>, kMaxMenus> entries{};
@@ -55,16 +73,20 @@ struct HelpLines {
   bool operator==(const HelpLines&) const = default;
 };
 
-// The file's text for the help lines of `store`: each menu and entry that
-// has one, in the store's order. A store without help lines gives the
-// header comment alone.
-std::string help_file_text(const MenuStore& store, const HelpLines& help);
+// The file's text for the settings and the help lines of `store`: the
+// settings that are not built-in, then each menu and entry that has a help
+// line, in the store's order. A store without help lines in a folder of
+// built-in settings gives the header comment alone.
+std::string help_file_text(const MenuStore& store, const HelpLines& help,
+                           const FolderSettings& settings = {});
 
-// Reads the file's text and puts its help lines beside the records of
-// `store` that they name. Gives "" or, for a text that is not of this form,
-// why, as the rest of a sentence after the file's name: "line 3: help is 80
-// characters; at most 76 fit".
-std::string parse_help_file(const std::string& text, const MenuStore& store, HelpLines& help);
+// Reads the file's text: its settings into `settings`, and its help lines
+// beside the records of `store` that they name. Gives "" or, for a text
+// that is not of this form, why, as the rest of a sentence after the
+// file's name: "line 3: help is 80 characters; at most 76 fit"; neither
+// output is touched then.
+std::string parse_help_file(const std::string& text, const MenuStore& store, HelpLines& help,
+                            FolderSettings& settings);
 
 // What reading the file of a held folder found.
 struct HelpRead {

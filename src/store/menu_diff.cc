@@ -97,20 +97,22 @@ struct MenuView {
 };
 
 // The menus with their help lines as one more field, when `help` is given.
-std::vector<MenuView> menus_of(const MenuStore& store, const HelpLines* help) {
+std::vector<MenuView> menus_of(const MenuStore& store, const HelpLines* help, CodePage page) {
   std::vector<MenuView> out;
   const int menus = std::min<int>(store.menu_count, kMaxMenus);
   for (int m = 0; m < menus; ++m) {
     MenuView view;
     view.name = text_of(store.menus[m].name);
-    view.fields = menu_fields(store.menus[m]);
+    view.fields = menu_fields(store.menus[m], page);
     view.shown = view.fields[0].value;
-    if (help != nullptr) view.fields.push_back({"help", quote_text(help->menus[m])});
+    if (help != nullptr) view.fields.push_back({"help", quote_text(help->menus[m], page)});
     const int items = std::min<int>(store.menus[m].item_count, kMaxItems);
     for (int i = 0; i < items; ++i) {
       view.entry_names.push_back(text_of(store.items[m][i].name));
-      view.entries.push_back(entry_fields(store.items[m][i]));
-      if (help != nullptr) view.entries.back().push_back({"help", quote_text(help->entries[m][i])});
+      view.entries.push_back(entry_fields(store.items[m][i], page));
+      if (help != nullptr) {
+        view.entries.back().push_back({"help", quote_text(help->entries[m][i], page)});
+      }
     }
     out.push_back(std::move(view));
   }
@@ -131,18 +133,21 @@ struct Place {
 }  // namespace
 
 std::vector<std::string> menu_changes(const MenuStore& before, const MenuStore& after,
-                                      const HelpLines* help_before, const HelpLines* help_after) {
+                                      const HelpLines* help_before, const HelpLines* help_after,
+                                      CodePage page) {
   std::vector<std::string> out;
-  field_changes("settings", settings_fields(before), settings_fields(after), out);
-  field_changes("[exit]", entry_fields(before.exit_entry), entry_fields(after.exit_entry), out);
-  field_changes("[saver]", entry_fields(before.saver_entry), entry_fields(after.saver_entry), out);
+  field_changes("settings", settings_fields(before, page), settings_fields(after, page), out);
+  field_changes("[exit]", entry_fields(before.exit_entry, page),
+                entry_fields(after.exit_entry, page), out);
+  field_changes("[saver]", entry_fields(before.saver_entry, page),
+                entry_fields(after.saver_entry, page), out);
 
   const HelpLines none;
   const bool with_help = help_before != nullptr || help_after != nullptr;
-  const std::vector<MenuView> old_menus =
-                                  menus_of(before, with_help && !help_before ? &none : help_before),
-                              new_menus =
-                                  menus_of(after, with_help && !help_after ? &none : help_after);
+  const std::vector<MenuView> old_menus = menus_of(
+                                  before, with_help && !help_before ? &none : help_before, page),
+                              new_menus = menus_of(
+                                  after, with_help && !help_after ? &none : help_after, page);
   std::vector<std::string> old_names, new_names;
   for (const MenuView& menu : old_menus) old_names.push_back(menu.name);
   for (const MenuView& menu : new_menus) new_names.push_back(menu.name);

@@ -33,9 +33,10 @@ namespace vx {
 //   entry "Top" in menu "Tools": moved from menu "System"
 //   entry "Vim" in menu "Editors": help "" -> "Vi improved"
 // The help lines are compared when either side's are given (none given
-// stands for none at all).
+// stands for none at all). Texts are read, and shown, in the code page.
 std::vector<std::string> menu_changes(const MenuStore& before, const MenuStore& after,
                                       const HelpLines* help_before = nullptr,
-                                      const HelpLines* help_after = nullptr);
+                                      const HelpLines* help_after = nullptr,
+                                      CodePage page = CodePage::cp437);
 
 }  // namespace vx

@@ -20,14 +20,15 @@ namespace {
 
 // What a key holds, which decides how its value is written and checked.
 enum class Kind {
-  text,      // a text field: at most its width less one characters
-  flag,      // a two-byte field: one character or none
-  password,  // a text written only on request
-  colour,    // a colour word, 0-0xFFFF, written in hexadecimal
-  seconds,   // the saver delay, 0-32767
-  byte,      // the menu record's unused byte, 0-255, written only when set
-  hash,      // a line of the hash file, held in a std::string
-  help,      // a help line, held in a std::string, written only when set
+  text,       // a text field: at most its width less one characters
+  flag,       // a two-byte field: one character or none
+  password,   // a text written only on request
+  colour,     // a colour word, 0-0xFFFF, written in hexadecimal
+  seconds,    // the saver delay, 0-32767
+  byte,       // the menu record's unused byte, 0-255, written only when set
+  hash,       // a line of the hash file, held in a std::string
+  help,       // a help line, held in a std::string, written only when set
+  code_page,  // the number of a code page, held in a long; read, never written from a slot
 };
 
 struct Slot {
@@ -81,7 +82,7 @@ std::vector<Slot> with_help(std::vector<Slot> slots, std::string& help) {
 
 // ---- Writing
 
-void put_value(std::string& out, const Slot& slot) {
+void put_value(std::string& out, const Slot& slot, CodePage page) {
   char number[16];
   switch (slot.kind) {
     case Kind::text:
@@ -90,11 +91,12 @@ void put_value(std::string& out, const Slot& slot) {
       const auto* bytes = static_cast<const char*>(slot.target);
       const void* end = std::memchr(bytes, 0, slot.size);
       out += quote_text(
-          std::string(bytes, end != nullptr ? static_cast<const char*>(end) - bytes : slot.size));
+          std::string(bytes, end != nullptr ? static_cast<const char*>(end) - bytes : slot.size),
+          page);
       return;
     }
     case Kind::help:
-      out += quote_text(*static_cast<const std::string*>(slot.target));
+      out += quote_text(*static_cast<const std::string*>(slot.target), page);
       return;
     case Kind::hash:
       out += '"' + *static_cast<const std::string*>(slot.target) + '"';
@@ -109,11 +111,14 @@ void put_value(std::string& out, const Slot& slot) {
     case Kind::byte:
       std::snprintf(number, sizeof number, "%u", *static_cast<const std::uint8_t*>(slot.target));
       break;
+    case Kind::code_page:
+      std::snprintf(number, sizeof number, "%ld", *static_cast<const long*>(slot.target));
+      break;
   }
   out += number;
 }
 
-void put_slots(std::string& out, const std::vector<Slot>& slots, bool with_passwords,
+void put_slots(std::string& out, const std::vector<Slot>& slots, bool with_passwords, CodePage page,
                const PasswordHashes* hashes = nullptr) {
   bool passwords_noted = false;
   for (const Slot& slot : slots) {
@@ -135,7 +140,7 @@ void put_slots(std::string& out, const std::vector<Slot>& slots, bool with_passw
     if (slot.kind == Kind::help && static_cast<const std::string*>(slot.target)->empty()) continue;
     out += slot.key;
     out += " = ";
-    put_value(out, slot);
+    put_value(out, slot, page);
     out += '\n';
   }
 }
@@ -157,17 +162,17 @@ bool key_character(char32_t c) {
 
 }  // namespace
 
-std::string quote_text(const std::string& bytes) {
+std::string quote_text(const std::string& bytes, CodePage page) {
   std::string out = "\"";
   for (unsigned char byte : bytes) {
     if (byte == '"' || byte == '\\') out += '\\';
-    append_utf8(out, cp437_to_unicode(byte));
+    append_utf8(out, glyph_of(page, byte));
   }
   return out + '"';
 }
 
 std::string unquote_text(const std::u32string& chars, std::size_t& i, const std::string& key,
-                         std::string& bytes) {
+                         std::string& bytes, CodePage page) {
   if (i >= chars.size() || chars[i] != '"') return key + " takes a text in double quotes";
   for (++i; i < chars.size(); ++i) {
     char32_t c = chars[i];
@@ -183,11 +188,12 @@ std::string unquote_text(const std::u32string& chars, std::size_t& i, const std:
                "; only \\\" and \\\\ are escapes";
       }
     }
-    const int code = unicode_to_cp437(c);
+    const int code = code_of(page, c);
     if (code < 0) {
       char name[16];
       std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
-      return std::string("the character ") + name + " has no code page 437 form";
+      return std::string("the character ") + name + " has no code page " +
+             std::to_string(number_of(page)) + " form";
     }
     bytes += static_cast<char>(code);
   }
@@ -220,17 +226,30 @@ const char* other_form(const std::string& key) {
 
 class Parser {
  public:
-  Parser(MenuStore& out, std::vector<TextError>& errors, TextPasswords& passwords, HelpLines& help)
-      : out_(out), errors_(errors), passwords_(passwords), help_(help) {
+  // `page`: the code page the texts are read into; `text_page`: the one the
+  // text names, as a reading before this one found it.
+  Parser(MenuStore& out, std::vector<TextError>& errors, TextPasswords& passwords, HelpLines& help,
+         CodePage page, CodePage text_page)
+      : out_(out),
+        errors_(errors),
+        passwords_(passwords),
+        help_(help),
+        page_(page),
+        text_page_(text_page) {
     std::memset(&scratch_entry_, 0, sizeof scratch_entry_);
     std::memset(&scratch_menu_, 0, sizeof scratch_menu_);
     slots_ = settings_slots(out_);
     slots_.push_back({"program_password_hash", Kind::hash, &passwords_.hashes.program, 0});
     slots_.push_back({"config_password_hash", Kind::hash, &passwords_.hashes.config, 0});
+    slots_.push_back({"code_page", Kind::code_page, &named_page_, 0});
   }
 
   // Whether any line gave a setting or a section, good or bad.
   bool gave_anything() const { return gave_anything_; }
+  // The code page the text names: 437 when it names none, or none well.
+  CodePage named_code_page() const {
+    return code_page_numbered(named_page_).value_or(CodePage::cp437);
+  }
 
   void line(int number, const std::string& raw) {
     line_ = number;
@@ -416,7 +435,13 @@ class Parser {
   // not one, after the error.
   bool quoted_text(const std::string& key, const std::u32string& chars, std::size_t i,
                    std::string& bytes) {
-    if (std::string fault = unquote_text(chars, i, key, bytes); !fault.empty()) {
+    if (std::string fault = unquote_text(chars, i, key, bytes, page_); !fault.empty()) {
+      // A character that the text's own code page has, but the menu
+      // folder's lacks.
+      if (page_ != text_page_ && fault.rfind("the character ", 0) == 0) {
+        fault +=
+            " (the menu folder's; the text's is " + std::to_string(number_of(text_page_)) + ")";
+      }
       error(fault);
       return false;
     }
@@ -511,6 +536,13 @@ class Parser {
     if (!number_word(slot.key, chars, i, word)) return;
     long long value = 0;
     if (!parse_number(word, value)) return error("\"" + word + "\" is not a number");
+    if (slot.kind == Kind::code_page) {
+      if (!code_page_numbered(static_cast<long>(value))) {
+        return error("code_page is " + word + "; it is " + kCodePageNumbers);
+      }
+      *static_cast<long*>(slot.target) = static_cast<long>(value);
+      return;
+    }
     long long highest = 0;
     const char* range = "";
     switch (slot.kind) {
@@ -571,6 +603,9 @@ class Parser {
   std::vector<TextError>& errors_;
   TextPasswords& passwords_;
   HelpLines& help_;
+  const CodePage page_;
+  const CodePage text_page_;
+  long named_page_ = number_of(CodePage::cp437);
   std::string scratch_help_;
   int line_ = 0;
   bool gave_anything_ = false;
@@ -591,28 +626,47 @@ class Parser {
 }  // namespace
 
 std::string export_text(const MenuStore& store, bool with_passwords, const PasswordHashes* hashes,
-                        const HelpLines* help) {
+                        const HelpLines* help, CodePage page) {
   // The tables point into a store they may write; this copy is never written.
   MenuStore copy = store;
   HelpLines lines = help != nullptr ? *help : HelpLines{};
   std::string out = "# velmarix menu text: see velmarix.dat(5). vxsetup --import reads it back.\n";
-  put_slots(out, settings_slots(copy), with_passwords, hashes);
+  // First, so that a reader knows it before any text.
+  if (page != CodePage::cp437) out += "code_page = " + std::to_string(number_of(page)) + "\n";
+  put_slots(out, settings_slots(copy), with_passwords, page, hashes);
   out += "\n[exit]\n";
-  put_slots(out, entry_slots(copy.exit_entry), false);
+  put_slots(out, entry_slots(copy.exit_entry), false, page);
   out += "\n[saver]\n";
-  put_slots(out, entry_slots(copy.saver_entry), false);
+  put_slots(out, entry_slots(copy.saver_entry), false, page);
   const int menus = std::min<int>(copy.menu_count, kMaxMenus);
   for (int m = 0; m < menus; ++m) {
     out += "\n[menu]\n";
-    put_slots(out, with_help(menu_slots(copy.menus[m]), lines.menus[m]), false);
+    put_slots(out, with_help(menu_slots(copy.menus[m]), lines.menus[m]), false, page);
     const int items = std::min<int>(copy.menus[m].item_count, kMaxItems);
     for (int i = 0; i < items; ++i) {
       out += "\n[entry]\n";
-      put_slots(out, with_help(entry_slots(copy.items[m][i]), lines.entries[m][i]), false);
+      put_slots(out, with_help(entry_slots(copy.items[m][i]), lines.entries[m][i]), false, page);
     }
   }
   return out;
 }
+
+namespace {
+
+// The code page that the lines name, wherever they name it: read by the
+// same parser, whose errors the reading that follows finds again.
+CodePage named_code_page(const std::vector<std::string>& lines) {
+  MenuStore store = default_store(kColourDefaults);
+  std::vector<TextError> errors;
+  TextPasswords passwords;
+  HelpLines help;
+  Parser parser(store, errors, passwords, help, CodePage::cp437, CodePage::cp437);
+  int number = 0;
+  for (const std::string& line : lines) parser.line(++number, line);
+  return parser.named_code_page();
+}
+
+}  // namespace
 
 ImportResult import_text(const std::string& text, const MenuStore& base, MenuStore& out,
                          TextPasswords* passwords, const TextOptions& options, HelpLines* help) {
@@ -622,10 +676,12 @@ ImportResult import_text(const std::string& text, const MenuStore& base, MenuSto
   ImportResult result;
   TextPasswords given;
   HelpLines help_lines;
-  Parser parser(store, result.errors, given, help_lines);
   std::vector<std::string> lines = split_lines(text);
   // A text's last line ends with a line feed, like every other.
   if (!text.empty() && text.back() == '\n') lines.pop_back();
+  const CodePage text_page = named_code_page(lines);
+  result.code_page = options.code_page.value_or(text_page);
+  Parser parser(store, result.errors, given, help_lines, result.code_page, text_page);
   int number = 0;
   for (const std::string& line : lines) parser.line(++number, line);
   if (!parser.gave_anything() && !options.allow_empty) {
@@ -646,12 +702,12 @@ std::vector<TextError> check_text(const std::string& text, const TextOptions& op
 
 namespace {
 
-std::vector<TextField> fields(const std::vector<Slot>& slots) {
+std::vector<TextField> fields(const std::vector<Slot>& slots, CodePage page) {
   std::vector<TextField> out;
   for (const Slot& slot : slots) {
     if (slot.kind == Kind::password) continue;
     TextField field{slot.key, std::string()};
-    put_value(field.value, slot);
+    put_value(field.value, slot, page);
     out.push_back(std::move(field));
   }
   return out;
@@ -661,19 +717,19 @@ std::vector<TextField> fields(const std::vector<Slot>& slots) {
 
 // The tables point into a record they may write; these copies are never
 // written.
-std::vector<TextField> settings_fields(const MenuStore& store) {
+std::vector<TextField> settings_fields(const MenuStore& store, CodePage page) {
   MenuStore copy = store;
-  return fields(settings_slots(copy));
+  return fields(settings_slots(copy), page);
 }
 
-std::vector<TextField> entry_fields(const ProgramEntry& entry) {
+std::vector<TextField> entry_fields(const ProgramEntry& entry, CodePage page) {
   ProgramEntry copy = entry;
-  return fields(entry_slots(copy));
+  return fields(entry_slots(copy), page);
 }
 
-std::vector<TextField> menu_fields(const MenuEntry& menu) {
+std::vector<TextField> menu_fields(const MenuEntry& menu, CodePage page) {
   MenuEntry copy = menu;
-  return fields(menu_slots(copy));
+  return fields(menu_slots(copy), page);
 }
 
 }  // namespace vx

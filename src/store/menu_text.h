@@ -17,7 +17,10 @@
 //   command = "vim"
 //
 // The settings come before the first section. Keys:
-//   settings  title program_password config_password (texts);
+//   settings  code_page (437, 737, 850, 852 or 866: what the texts are
+//             written from, the menu folder's, see help_file.h; written
+//             only when it is not 437); title program_password
+//             config_password (texts);
 //             program_password_hash config_password_hash (the lines of a
 //             hashed menu's velmarix.hash: a hash of a strong method or "");
 //             text_colour frame_colour item_colour highlight_colour
@@ -32,9 +35,12 @@
 //             help (text, at most 76 characters: the help line of
 //             velmarix.ini, see help_file.h; written only when set)
 // Texts are in double quotes, where only \" and \\ are escapes. Every other
-// character stands for one byte of the field: the code page 437 character
-// that shows as it, so box drawing, accented letters and the glyphs of the
-// control range all keep their bytes. A flag is a text of one character or
+// character stands for one byte of the field: the character of the code
+// page that shows as it, so box drawing, accented letters and the glyphs of
+// the control range all keep their bytes. A text that names no code page is
+// in code page 437. Read into a menu folder of another code page, each
+// character becomes that code page's byte for it, and one that the code
+// page lacks is an error of its line. A flag is a text of one character or
 // none. Numbers are decimal or 0x hexadecimal. A key not given keeps its
 // built-in value ([exit], [saver] and the settings) or is empty (menus and
 // entries); a menu's entry count is the number of its [entry] sections.
@@ -43,6 +49,7 @@
 // a text of comments alone, which leaves no menus, is meant.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,15 +59,19 @@
 
 namespace vx {
 
-// The store as text. A text field ends at its first NUL: the bytes behind it
-// are not written. The passwords are written only with `with_passwords`; in
-// a hashed menu (`hashes` given) as their hashes. The help lines of the
-// menus and entries are written from `help` when given.
-// Reading the result back gives the same record stream for every store whose
-// counts are at most 16, whose slots beyond the counts are zero and whose
-// text fields are zero behind their NUL.
+// The store as text, its texts read in the code page `page`. A text field
+// ends at its first NUL: the bytes behind it are not written. The passwords
+// are written only with `with_passwords`; in a hashed menu (`hashes` given)
+// as their hashes. The help lines of the menus and entries are written from
+// `help` when given.
+// Reading the result back in the same code page gives the same record
+// stream for every store whose counts are at most 16, whose slots beyond
+// the counts are zero and whose text fields are zero behind their NUL; but
+// in code pages 850 and 852 the control codes 0x14 and 0x15, which no form
+// can type, come back as the same glyphs' codes there (0xF4, 0xF5).
 std::string export_text(const MenuStore& store, bool with_passwords,
-                        const PasswordHashes* hashes = nullptr, const HelpLines* help = nullptr);
+                        const PasswordHashes* hashes = nullptr, const HelpLines* help = nullptr,
+                        CodePage page = CodePage::cp437);
 
 // The passwords a text gives, beyond the store's clear fields: which clear
 // password keys it names (an empty one included) and which hashes.
@@ -86,6 +97,9 @@ struct TextError {
 // lines, the text's own fault (line 0) last.
 struct ImportResult {
   std::vector<TextError> errors;
+  // The code page of the store read: TextOptions::code_page when given,
+  // else the one the text names.
+  CodePage code_page = CodePage::cp437;
 
   bool ok() const { return errors.empty(); }
 };
@@ -96,6 +110,9 @@ struct TextOptions {
   // comments and blank lines) is refused, since importing it leaves no
   // menus: what an export that failed leaves in a pipe. Set, it is taken.
   bool allow_empty = false;
+  // The code page that the store is to be in: that of the menu folder the
+  // text goes to. Nothing: the one the text names.
+  std::optional<CodePage> code_page;
 };
 
 // The fault of a text that gives nothing, for those who name it.
@@ -123,16 +140,16 @@ ImportResult import_text(const std::string& text, const MenuStore& base, MenuSto
 std::vector<TextError> check_text(const std::string& text, const TextOptions& options = {});
 
 // A text as the text form writes it: in double quotes, each byte as the
-// code page 437 character that shows as it, a double quote and a backslash
-// after a backslash.
-std::string quote_text(const std::string& bytes);
+// character of the code page that shows as it, a double quote and a
+// backslash after a backslash.
+std::string quote_text(const std::string& bytes, CodePage page = CodePage::cp437);
 
-// Reads a text that quote_text wrote, starting at chars[i], into `bytes`;
-// `i` then stands after the closing quote. Gives "" or what is wrong, as
-// "KEY takes a text in double quotes" or "the character U+20AC has no code
-// page 437 form".
+// Reads a text that quote_text wrote, starting at chars[i], into `bytes` in
+// the code page; `i` then stands after the closing quote. Gives "" or what
+// is wrong, as "KEY takes a text in double quotes" or "the character
+// U+20AC has no code page 437 form".
 std::string unquote_text(const std::u32string& chars, std::size_t& i, const std::string& key,
-                         std::string& bytes);
+                         std::string& bytes, CodePage page = CodePage::cp437);
 
 // One field as the text writes it: its key and its value ("\"Vim\"", "0x0700").
 struct TextField {
@@ -142,9 +159,9 @@ struct TextField {
 
 // The fields of the settings (without the passwords), of an entry ([exit],
 // [saver] and [entry] alike) and of a menu (its spare byte always), in the
-// order of the text.
-std::vector<TextField> settings_fields(const MenuStore& store);
-std::vector<TextField> entry_fields(const ProgramEntry& entry);
-std::vector<TextField> menu_fields(const MenuEntry& menu);
+// order of the text, their texts read in the code page.
+std::vector<TextField> settings_fields(const MenuStore& store, CodePage page = CodePage::cp437);
+std::vector<TextField> entry_fields(const ProgramEntry& entry, CodePage page = CodePage::cp437);
+std::vector<TextField> menu_fields(const MenuEntry& menu, CodePage page = CodePage::cp437);
 
 }  // namespace vx

@@ -33,9 +33,9 @@ ExportResult export_data_file(const std::string& path, bool with_passwords) {
     result.error = "cannot read the passwords: " + file.hash_path() + " " + passwords.reason;
     return result;
   }
-  result.text =
-      export_text(store, with_passwords,
-                  passwords.state == HashState::hashed ? &passwords.hashes : nullptr, &file.help());
+  result.text = export_text(store, with_passwords,
+                            passwords.state == HashState::hashed ? &passwords.hashes : nullptr,
+                            &file.help(), file.code_page());
   if (!file.help_fault().empty()) {
     result.warning =
         help_file_path(path) + " " + file.help_fault() + "; the text has no help lines";
@@ -82,10 +82,15 @@ const char* password_change(const PasswordView& before, const PasswordView& afte
 // The lines of a dry run: the files, the passwords, then the menus.
 std::vector<std::string> describe_import(const DataFile& file, bool new_file,
                                          const MenuStore& before, const Passwords& old_passwords,
-                                         const HelpLines& old_help, const std::string& help_fault,
-                                         const MenuStore& after, DataFile::PendingWrite pending) {
+                                         const HelpLines& old_help, CodePage old_page,
+                                         const std::string& help_fault, const MenuStore& after,
+                                         DataFile::PendingWrite pending) {
   std::vector<std::string> out;
   if (new_file) out.push_back(file.name() + ": made");
+  if (old_page != file.code_page()) {
+    out.push_back("code_page: " + std::to_string(number_of(old_page)) + " -> " +
+                  std::to_string(number_of(file.code_page())));
+  }
   const struct {
     PasswordKind kind;
     const char* key;
@@ -108,7 +113,8 @@ std::vector<std::string> describe_import(const DataFile& file, bool new_file,
                                          password_view(new_passwords, k.new_clear, k.kind));
     if (change[0] != '\0') out.push_back(std::string(k.key) + ": " + change);
   }
-  const std::vector<std::string> menus = menu_changes(before, after, &old_help, &file.help());
+  const std::vector<std::string> menus =
+      menu_changes(before, after, &old_help, &file.help(), file.code_page());
   out.insert(out.end(), menus.begin(), menus.end());
   // Bytes behind the fields' ends, say, or the mark of a hashed menu: the
   // file is written although every value reads the same.
@@ -198,23 +204,35 @@ FileImportResult import_data_file(const std::string& text, const std::string& pa
   MenuStore store;
   TextPasswords given;
   HelpLines help;
-  result.errors = import_text(text, base, store, &given, options.text, &help).errors;
+  // A menu folder keeps its code page, and the text's characters are read
+  // into it. One that holds neither a data file nor a help file has none
+  // yet, and one whose help file could not be used is given the text's
+  // help lines in place of its own: each takes the text's code page.
+  TextOptions text_options = options.text;
+  if (file.help_fault().empty() && (loaded.result == LoadResult::loaded || file.has_help_file())) {
+    text_options.code_page = file.code_page();
+  }
+  const ImportResult imported = import_text(text, base, store, &given, text_options, &help);
+  result.errors = imported.errors;
   if (!result.errors.empty()) return result;
   const Passwords old_passwords = file.passwords();
   if (!hash_text_passwords(file, given, store, result.failure)) return result;
   file.add_missing_mark();
   const HelpLines old_help = file.help();
+  const CodePage old_page = file.code_page();
   const std::string help_fault = file.help_fault();
   // The text gives every help line, so a help file that could not be used
   // is replaced by its lines.
   file.replace_unusable_help();
   file.help() = std::move(help);
+  file.settings().code_page = imported.code_page;
   const DataFile::PendingWrite pending = file.pending_write(store);
   result.changed = pending.any();
   if (options.dry_run) {
     if (result.changed) {
-      result.changes = describe_import(file, loaded.result == LoadResult::missing, base,
-                                       old_passwords, old_help, help_fault, store, pending);
+      result.changes =
+          describe_import(file, loaded.result == LoadResult::missing, base, old_passwords, old_help,
+                          old_page, help_fault, store, pending);
     }
     return result;
   }

@@ -55,7 +55,11 @@ struct FileImportResult {
 // same file), an empty one removes the password, and the data file's
 // fields stay empty. The help lines become the text's: the help file is
 // written when they differ from those it holds (and made only for a text
-// that gives some); one that could not be used is replaced. The new file replaces the old one whole
+// that gives some, or a code page other than 437); one that could not be
+// used is replaced. The text's characters are read into the menu folder's
+// code page, and one that it lacks is an error of its line; a folder with
+// no data file and no help file yet, or whose help file could not be used,
+// takes the text's code page. The new file replaces the old one whole
 // (an existing file keeps its mode, a new one gets 0600, in a folder made private to the user when
 // missing); on any error, in the text or in reading or writing the file, the file is left as it
 // was.

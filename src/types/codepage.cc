@@ -1,7 +1,9 @@
-// The one code page 437 table.
+// The code page 437 table, and the national code pages built on it.
 #include "types/codepage.h"
 
 #include <array>
+
+#include "types/codepage_tables.h"
 
 namespace vx {
 namespace {
@@ -73,13 +75,60 @@ constexpr char kLatin1Bases[] =
 static_assert(sizeof kLatin1Bases == 0x40 + 1);
 // clang-format on
 
-// The lower case of a capital letter of Latin-1 or Greek; the code point
-// as it is for anything else.
+// The lower case of a capital letter of Latin-1, Greek or Cyrillic; the
+// code point as it is for anything else.
 char32_t lower_case(char32_t c) {
   const bool ascii = c >= U'A' && c <= U'Z';
   const bool latin1 = c >= 0xC0 && c <= 0xDE && c != 0xD7;
-  const bool greek = c >= 0x391 && c <= 0x3A9 && c != 0x3A2;
-  return ascii || latin1 || greek ? c + 0x20 : c;
+  const bool greek = c >= 0x391 && c <= 0x3AB && c != 0x3A2;
+  const bool cyrillic = c >= 0x410 && c <= 0x42F;
+  if (ascii || latin1 || greek || cyrillic) return c + 0x20;
+  // Cyrillic's capitals with marks and of other languages (Ё, Є, Ї, Ў)...
+  if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+  // ...and Greek's with the tonos.
+  if (c == 0x386) return 0x3AC;
+  if (c >= 0x388 && c <= 0x38A) return c + 0x25;
+  if (c == 0x38C) return 0x3CC;
+  if (c == 0x38E || c == 0x38F) return c + 0x3F;
+  return c;
+}
+
+// The upper half of a national code page; nullptr for code page 437.
+const UpperHalf* upper_half(CodePage page) {
+  for (const UpperHalf& half : kUpperHalves) {
+    if (half.number == number_of(page)) return &half;
+  }
+  return nullptr;
+}
+
+// What a national code page's byte is: its ASCII base letter, '*' for
+// another letter, '-' for no letter. 0x80 and up only.
+char kind_of(const UpperHalf& half, unsigned char code) {
+  return half.kinds[code - 0x80];
+}
+
+bool is_base(char kind) {
+  return (kind >= 'a' && kind <= 'z') || (kind >= 'A' && kind <= 'Z');
+}
+
+// fold_of for every character of a national code page, from its glyphs.
+std::array<unsigned char, 256> national_fold_table(CodePage page) {
+  const UpperHalf& half = *upper_half(page);
+  std::array<unsigned char, 256> table{};
+  for (int code = 0; code < 256; ++code) {
+    const auto byte = static_cast<unsigned char>(code);
+    table[code] = code < 0x80 ? fold_cp437(byte) : byte;
+    if (code < 0x80) continue;
+    const char kind = kind_of(half, byte);
+    if (is_base(kind)) {
+      table[code] = static_cast<unsigned char>(kind | 0x20);
+    } else if (const char32_t glyph = half.glyphs[code - 0x80], lower = lower_case(glyph);
+               lower != glyph) {
+      const int lower_code = code_of(page, lower);
+      if (lower_code > 0) table[code] = static_cast<unsigned char>(lower_code);
+    }
+  }
+  return table;
 }
 
 // fold_cp437 for every character, worked out from the glyphs: no letter
@@ -100,6 +149,59 @@ std::array<unsigned char, 256> fold_table() {
 }
 
 }  // namespace
+
+std::optional<CodePage> code_page_numbered(long number) {
+  for (CodePage page :
+       {CodePage::cp437, CodePage::cp737, CodePage::cp850, CodePage::cp852, CodePage::cp866}) {
+    if (number_of(page) == number) return page;
+  }
+  return std::nullopt;
+}
+
+char32_t glyph_of(CodePage page, unsigned char code) {
+  const UpperHalf* half = code < 0x80 ? nullptr : upper_half(page);
+  return half != nullptr ? half->glyphs[code - 0x80] : kGlyphs[code];
+}
+
+int code_of(CodePage page, char32_t code_point) {
+  if (page == CodePage::cp437) return unicode_to_cp437(code_point);
+  // As unicode_to_cp437: a scan, and character 0 skipped. The control
+  // range last: code pages 850 and 852 hold its pilcrow and section sign
+  // above 0x7F too, as characters that can be typed.
+  for (int code = 0x20; code < 256; ++code) {
+    if (glyph_of(page, static_cast<unsigned char>(code)) == code_point) return code;
+  }
+  for (int code = 1; code < 0x20; ++code) {
+    if (glyph_of(page, static_cast<unsigned char>(code)) == code_point) return code;
+  }
+  return -1;
+}
+
+char ascii_of(CodePage page, unsigned char code) {
+  const UpperHalf* half = code < 0x80 ? nullptr : upper_half(page);
+  if (half == nullptr) return cp437_ascii(code);
+  if (const char kind = kind_of(*half, code); is_base(kind)) return kind;
+  const int same = unicode_to_cp437(half->glyphs[code - 0x80]);
+  return same > 0 ? cp437_ascii(static_cast<unsigned char>(same)) : '?';
+}
+
+unsigned char fold_of(CodePage page, unsigned char code) {
+  const UpperHalf* half = upper_half(page);
+  if (half == nullptr) return fold_cp437(code);
+  static const auto tables = [] {
+    std::array<std::array<unsigned char, 256>, kNationalPages> out{};
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      out[i] = national_fold_table(static_cast<CodePage>(kUpperHalves[i].number));
+    }
+    return out;
+  }();
+  return tables[static_cast<std::size_t>(half - kUpperHalves.data())][code];
+}
+
+bool national_letter(CodePage page, unsigned char code) {
+  const UpperHalf* half = code < 0x80 ? nullptr : upper_half(page);
+  return half != nullptr && kind_of(*half, code) != '-';
+}
 
 unsigned char fold_cp437(unsigned char code) {
   static const std::array<unsigned char, 256> table = fold_table();
