@@ -36,7 +36,11 @@ std::string text_of(const char (&field)[N]) {
 // names before it that read the same: the first of them has none.
 std::string name_in_header(const std::string& name, int twin, CodePage page) {
   std::string out = quote_text(name, page);
-  if (twin > 1) out += " " + std::to_string(twin);
+  // Piece by piece: GCC 12 at -O3 takes "literal" + string for an overlap.
+  if (twin > 1) {
+    out += ' ';
+    out += std::to_string(twin);
+  }
   return out;
 }
 
