@@ -22,6 +22,7 @@
 #include "wrapper/environment.h"
 #include "wrapper/kiosk.h"
 #include "wrapper/menu_environment.h"
+#include "wrapper/program_paths.h"
 #include "wrapper/sample_menus.h"
 #include "wrapper/script.h"
 #include "wrapper/session.h"

@@ -24,6 +24,7 @@
 #include "protocol/session_limits.h"
 #include "store/codec.h"
 #include "wrapper/kiosk.h"
+#include "wrapper/menu_folder_trust.h"
 #include "wrapper/session.h"
 
 namespace vx {

@@ -1,5 +1,5 @@
 // What the wrapper and the set-up program take from their surroundings: the
-// menu folder, the display kind, and where the programs live.
+// environment, the menu folder and the display kind.
 #pragma once
 
 #include <functional>
@@ -36,18 +36,5 @@ bool make_folders(const std::string& path);
 // when that is unknown (then the display counts as monochrome too).
 bool monochrome_display(bool mono_option, const Getenv& getenv,
                         const std::function<int()>& colours);
-
-// The folder of the running executable (from /proc/self/exe), or "".
-std::string executable_folder();
-// `folder`/`name` when that is an executable file, else "".
-std::string executable_in(const std::string& folder, const std::string& name);
-// The folders named in a PATH value, in order and without trailing slashes;
-// empty entries are left out. None when `path` is nullptr.
-std::vector<std::string> path_folders(const char* path);
-// Whether `folder` is one of the folders on PATH.
-bool folder_on_path(const std::string& folder, const Getenv& getenv);
-
-// `text` quoted for a POSIX shell when it needs quoting.
-std::string shell_quote(const std::string& text);
 
 }  // namespace vx

@@ -35,6 +35,8 @@
 #include "wrapper/launch_log.h"
 #include "wrapper/menu_choice.h"
 #include "wrapper/menu_environment.h"
+#include "wrapper/menu_folder_trust.h"
+#include "wrapper/program_paths.h"
 #include "wrapper/script.h"
 #include "wrapper/session.h"
 #include "wrapper/session_signals.h"

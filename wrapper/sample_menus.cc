@@ -6,6 +6,7 @@
 
 #include "protocol/launch_protocol.h"
 #include "wrapper/environment.h"
+#include "wrapper/program_paths.h"
 
 namespace vx {
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "protocol/launch_protocol.h"
+#include "wrapper/command_end.h"
 #include "wrapper/environment.h"
 
 namespace vx {
@@ -44,24 +45,6 @@ struct ScriptLine {
 // empty drive field) is nothing.
 ScriptLine parse_line(const std::string& line, bool is_command_line);
 std::vector<ScriptLine> parse_script(const std::string& bytes);
-
-// How a program ended: its exit status, or the signal that ended it.
-struct CommandEnd {
-  int exit_status = 0;
-  int signal = 0;  // 0 when it exited
-  // m ended it, since it ran on past a limit of the session.
-  bool cut_off = false;
-
-  // As a shell reports it: 128 + the signal number for a signal.
-  int shell_status() const { return signal != 0 ? 128 + signal : exit_status; }
-  bool failed() const { return signal != 0 || exit_status != 0; }
-};
-
-// "Killed" for 9, and so on, the same in every locale.
-std::string signal_description(int signal_number);
-// How `what` ("the command", "the menu") ended, as m tells the user:
-// "m: the command ended with status 3." and the like; "" when it succeeded.
-std::string end_message(const std::string& what, const CommandEnd& end);
 
 // The effects the interpreter needs.
 class System {

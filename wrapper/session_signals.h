@@ -8,6 +8,9 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <chrono>
+#include <ctime>
+
 namespace vx {
 
 enum class SignalHandling {
@@ -42,6 +45,13 @@ sigset_t stop_signal_set();
 // Where a stop signal is passed on: a process, a process group as its
 // negative id, or 0 for nobody. Set with the stop signals held back.
 void pass_stops_to(pid_t target);
+
+// A length of time as ppoll and nanosleep take it; a negative one as none.
+inline timespec timespec_of(std::chrono::nanoseconds length) {
+  if (length < std::chrono::nanoseconds::zero()) length = std::chrono::nanoseconds::zero();
+  const auto whole = std::chrono::duration_cast<std::chrono::seconds>(length);
+  return timespec{static_cast<time_t>(whole.count()), static_cast<long>((length - whole).count())};
+}
 
 // In a child before exec (async-signal-safe): the default action for every
 // signal that m ignores or catches.

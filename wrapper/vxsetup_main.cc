@@ -27,6 +27,8 @@
 #include "types/version.h"
 #include "wrapper/arguments.h"
 #include "wrapper/environment.h"
+#include "wrapper/menu_folder_trust.h"
+#include "wrapper/program_paths.h"
 #include "wrapper/sample_menus.h"
 #include "wrapper/session.h"
 #include "wrapper/system_folder.h"
