@@ -120,7 +120,10 @@ TEST(AccessiblePainter, FramesAndArrowsAreAscii) {
     for (int column = 0; column < kScreenColumns - 1; ++column) {
       const int code = shown[row * kScreenColumns + column] & 0xFF;
       if (code != 0 && (code < 0x20 || code >= 0x7F)) {
-        outside_ascii += " " + std::to_string(row) + "," + std::to_string(column);
+        outside_ascii += ' ';
+        outside_ascii += std::to_string(row);
+        outside_ascii += ',';
+        outside_ascii += std::to_string(column);
       }
     }
   }

@@ -545,7 +545,7 @@ TEST_F(EditKeys, TheColourScreenNamesTheKeyOfEachColour) {
                {"Menus and entries", &MenuStore::item_colour},
                {"Highlight", &MenuStore::highlight_colour}};
   for (int n = 1; n <= 8; ++n) {
-    const std::string label = "F" + std::to_string(n);
+    const std::string label = 'F' + std::to_string(n);
     const bool background = rows[1].find(label) != std::string::npos;
     const std::size_t at = (background ? rows[1] : rows[2]).find(label);
     ASSERT_NE(at, std::string::npos) << label;
