@@ -13,25 +13,29 @@ namespace {
 
 // xterm-256color's strings.
 FrameCapabilities xterm() {
+  // Whole strings moved in: GCC 12 at -O3 reports a false overlap
+  // (-Wrestrict) when a literal is assigned to a string.
   FrameCapabilities caps;
-  caps.clear = "\033[H\033[2J";
-  caps.cursor_address = "\033[%i%p1%d;%p2%dH";
-  caps.set_foreground = "\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
-  caps.set_background = "\033[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
-  caps.original_pair = "\033[39;49m";
-  caps.attributes_off = "\033(B\033[m";
-  caps.bold = "\033[1m";
-  caps.blink = "\033[5m";
-  caps.underline = "\033[4m";
-  caps.reverse = "\033[7m";
-  caps.line_drawing_on = "\033(0";
-  caps.line_drawing_off = "\033(B";
-  caps.cursor_hidden = "\033[?25l";
-  caps.cursor_normal = "\033[?12l\033[?25h";
-  caps.repeat = "%p1%c\033[%p2%{1}%-%db";
-  caps.erase_characters = "\033[%p1%dX";
-  caps.clear_to_end = "\033[K";
-  caps.bell = "\a";
+  caps.clear = std::string("\033[H\033[2J");
+  caps.cursor_address = std::string("\033[%i%p1%d;%p2%dH");
+  caps.set_foreground =
+      std::string("\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m");
+  caps.set_background =
+      std::string("\033[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m");
+  caps.original_pair = std::string("\033[39;49m");
+  caps.attributes_off = std::string("\033(B\033[m");
+  caps.bold = std::string("\033[1m");
+  caps.blink = std::string("\033[5m");
+  caps.underline = std::string("\033[4m");
+  caps.reverse = std::string("\033[7m");
+  caps.line_drawing_on = std::string("\033(0");
+  caps.line_drawing_off = std::string("\033(B");
+  caps.cursor_hidden = std::string("\033[?25l");
+  caps.cursor_normal = std::string("\033[?12l\033[?25h");
+  caps.repeat = std::string("%p1%c\033[%p2%{1}%-%db");
+  caps.erase_characters = std::string("\033[%p1%dX");
+  caps.clear_to_end = std::string("\033[K");
+  caps.bell = std::string("\a");
   caps.colours = 256;
   caps.off_ends_line_drawing = true;
   caps.off_ends_colours = true;
