@@ -24,6 +24,8 @@ namespace vx {
 namespace {
 
 using test::add_menu;
+using test::entry_names;
+using test::menu_names;
 
 // Menus A (a0, a1, a2) and B (b0); a1 protected, asks for arguments.
 MenuStore three_and_one() {
@@ -33,18 +35,6 @@ MenuStore three_and_one() {
   set_text(store.items[0][1].protected_, "y");
   set_text(store.items[0][1].arguments, "y");
   return store;
-}
-
-std::vector<std::string> menu_names(const MenuStore& s) {
-  std::vector<std::string> names;
-  for (int m = 0; m < s.menu_count; ++m) names.push_back(s.menus[m].name);
-  return names;
-}
-
-std::vector<std::string> entry_names(const MenuStore& s, int m) {
-  std::vector<std::string> names;
-  for (int k = 0; k < s.menus[m].item_count; ++k) names.push_back(s.items[m][k].name);
-  return names;
 }
 
 // The rows in which two screens differ, as "row N: TEXT" lines of the first.

@@ -16,18 +16,8 @@ namespace vx {
 namespace {
 
 using test::add_menu;
-
-std::vector<std::string> menu_names(const MenuStore& s) {
-  std::vector<std::string> names;
-  for (int m = 0; m < s.menu_count; ++m) names.push_back(s.menus[m].name);
-  return names;
-}
-
-std::vector<std::string> entry_names(const MenuStore& s, int m) {
-  std::vector<std::string> names;
-  for (int k = 0; k < s.menus[m].item_count; ++k) names.push_back(s.items[m][k].name);
-  return names;
-}
+using test::entry_names;
+using test::menu_names;
 
 template <typename T>
 bool all_zero(const T& record) {

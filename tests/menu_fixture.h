@@ -193,6 +193,19 @@ inline void add_menu(MenuStore& store, const std::string& name,
   }
 }
 
+// The names of the named menus, and of a menu's entries, in order.
+inline std::vector<std::string> menu_names(const MenuStore& s) {
+  std::vector<std::string> names;
+  for (int m = 0; m < s.menu_count; ++m) names.push_back(s.menus[m].name);
+  return names;
+}
+
+inline std::vector<std::string> entry_names(const MenuStore& s, int m) {
+  std::vector<std::string> names;
+  for (int k = 0; k < s.menus[m].item_count; ++k) names.push_back(s.items[m][k].name);
+  return names;
+}
+
 // A store of the default settings with these menus and their entries.
 inline MenuStore menus(const std::vector<std::pair<std::string, std::vector<std::string>>>& list) {
   MenuStore store = default_store(kColourDefaults);
